@@ -1,0 +1,96 @@
+#include "app/Startup.h"
+#include "app/Style.h"
+#include "app/WDialog.h"
+#include "app/Win.h"
+#include "app/core/Configs.h"
+#include "app/core/Database.h"
+#include "app/core/Globals.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QPalette>
+#include <QThread>
+#include <QTranslator>
+
+#include <cstdio>
+
+// Q_INIT_RESOURCE must not be used inside a namespace.
+static void InitResources() { Q_INIT_RESOURCE(orva); }
+
+namespace Startup {
+void PrepareToolkit()
+{
+    QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
+void PrepareApplication()
+{
+    InitResources();
+    QFontDatabase::addApplicationFont(QStringLiteral(":/font/fn.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/font/fb.ttf"));
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setApplicationName(QString::fromLatin1(App::Name));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(App::Version));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
+
+    // Disabled text is drawn without the embossed shadow.
+    QPalette palette = QApplication::palette();
+    palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(Qt::transparent));
+    QApplication::setPalette(palette);
+    qApp->setStyleSheet(StyleSheet());
+
+    QString error;
+    if (!App::TrustExtraCa(&error))
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+}
+
+int StoreFailure()
+{
+    WDialog dialog(nullptr);
+    dialog.Button(QObject::tr("Close APP"), {})->Message(QObject::tr("DbErr."), false);
+    return dialog.exec();
+}
+
+void LoadSettings()
+{
+    CONFS = new Configs;
+    if (CONFS->plang.isEmpty())
+        CONFS->Lang(App::Languages().value(0));
+}
+
+std::unique_ptr<QTranslator> InstallLanguage()
+{
+    domain = App::HelpHost() + QLatin1Char('/') + CONFS->plang.left(2).toLower();
+    auto translator = std::make_unique<QTranslator>();
+    // Catalogs are stored without the ".qm" suffix, which the lookup also tries.
+    translator->load(QStringLiteral(":/qm/") + CONFS->plang + QStringLiteral(".qm"));
+    QCoreApplication::installTranslator(translator.get());
+    // A catalog without "direction" (or none at all) runs right-to-left.
+    CONFS->ltr = QObject::tr("direction") == QLatin1String("ltr");
+    return translator;
+}
+
+int Main()
+{
+    PrepareApplication();
+    if (!Database::Open())
+        return StoreFailure();
+    LoadSettings();
+    std::unique_ptr<QTranslator> translator = InstallLanguage();
+    auto* win = new Win;
+    const int result = QApplication::exec();
+    delete win;
+    translator.reset();
+    return result;
+}
+
+int Run(int argc, char** argv)
+{
+    PrepareToolkit();
+    QApplication app(argc, argv);
+    return Main();
+}
+}

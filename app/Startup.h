@@ -1,0 +1,27 @@
+// The program's start-up sequence, split into steps that tests drive one by one.
+// Everything runs on the GUI thread before and after the event loop.
+#pragma once
+#include <QString>
+
+#include <memory>
+
+class QTranslator;
+
+namespace Startup {
+// Before the application object exists: thread priority and high-DPI attributes.
+void PrepareToolkit();
+// With the application object: fonts, identity, colour roles, style sheet, extra CA.
+void PrepareApplication();
+// The dialog shown when the store cannot be opened; returns its result.
+int StoreFailure();
+// Creates CONFS from the store and chooses the language on the first start.
+void LoadSettings();
+// Sets `domain`, installs the catalog of CONFS->plang and sets CONFS->ltr from it.
+std::unique_ptr<QTranslator> InstallLanguage();
+// Everything after the application object exists: resources, store, settings, language,
+// the window and the event loop. Returns the event loop's result, or the store-failure
+// dialog's result when the store cannot be opened (then no settings or window are made).
+int Main();
+// The whole sequence; main() returns its result.
+int Run(int argc, char** argv);
+}

@@ -1,0 +1,5 @@
+#pragma once
+#include <QString>
+
+// The application-wide style sheet.
+QString StyleSheet();

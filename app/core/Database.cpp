@@ -1,0 +1,127 @@
+#include "app/core/Database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+const char* const Schema[] = {
+    "CREATE TABLE licences (lid BLOB PRIMARY KEY, user BLOB, info TEXT, tag BLOB, cpath TEXT, "
+    "cdomain TEXT, state BLOB)",
+    "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, "
+    "star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))",
+    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, "
+    "low INTEGER, size INTEGER, name TEXT)",
+    "CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)",
+    "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
+    "CREATE TABLE metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, PRIMARY KEY (id, key))",
+    "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
+};
+const char* const LicenceColumns[] = {"lid", "user", "info", "tag", "cpath", "cdomain", "state"};
+
+int Version(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) || !q.next())
+        return 0;
+    const QVariant v = q.value(0);
+    const QString text = v.type() == QVariant::ByteArray ? QString::fromLocal8Bit(v.toByteArray())
+                                                         : v.toString();
+    return text.toInt();
+}
+
+// Copies the rows of the old store's licences and courses. Rows whose key exists already are
+// rejected by the primary key and the stored row stays.
+void CopyOldStore(QSqlDatabase& old, QSqlDatabase& db)
+{
+    QSqlQuery from(old), to(db);
+    if (from.exec(QStringLiteral("SELECT * FROM licences"))) {
+        QStringList cols;
+        for (const char* c : LicenceColumns)
+            if (from.record().indexOf(QLatin1String(c)) >= 0)
+                cols << QLatin1String(c);
+        if (cols.contains(QLatin1String("lid"))) {
+            const QString sql = QStringLiteral("INSERT INTO licences (%1) VALUES (%2)")
+                                    .arg(cols.join(','), QString(QStringLiteral("?,")).repeated(cols.size()).chopped(1));
+            while (from.next()) {
+                to.prepare(sql);
+                for (const QString& c : cols)
+                    to.addBindValue(from.value(c));
+                to.exec();
+            }
+        }
+    }
+    if (from.exec(QStringLiteral("SELECT * FROM courses"))) {
+        while (from.next()) {
+            to.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+            for (const char* c : {"lid", "cid", "info", "path"})
+                to.addBindValue(from.value(QLatin1String(c)));
+            to.exec();
+        }
+    }
+}
+
+void Migrate(const QDir& dir, QSqlDatabase& db)
+{
+    const QString oldPath = dir.absoluteFilePath(QStringLiteral("kv.db"));
+    if (!QFile::exists(oldPath))
+        return;
+    const QString conn = QStringLiteral("kv4");
+    bool opened = false;
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        old.setDatabaseName(oldPath);
+        opened = old.open();
+        if (opened)
+            CopyOldStore(old, db);
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (opened) {
+        const QString backup = QStringLiteral("kv4@%1.db")
+                                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm")));
+        QFile::rename(oldPath, dir.absoluteFilePath(backup));
+    }
+}
+}
+
+namespace Database {
+QString Folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString FilePath() { return QDir(Folder()).absoluteFilePath(QStringLiteral("kv5.db")); }
+
+bool Open()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    const QDir dir(Folder());
+    dir.mkpath(QStringLiteral("."));
+    db.setDatabaseName(dir.absoluteFilePath(QStringLiteral("kv5.db")));
+    if (!db.open())
+        return false;
+    const int version = Version(db);
+    if (version == 0) {
+        QSqlQuery q(db);
+        for (const char* statement : Schema)
+            q.exec(QLatin1String(statement));
+        q.exec(QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', '1')"));
+    } else if (version != 1) {
+        return true;   // a newer store: used as it is, never migrated
+    }
+    Migrate(dir, db);
+    return true;
+}
+
+void Remove()
+{
+    QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+    QFile::remove(FilePath());
+}
+}

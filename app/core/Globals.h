@@ -1,0 +1,31 @@
+// Process-wide values every subsystem reads. Created during start-up on the GUI thread and
+// never freed; other threads only read them.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class Configs;
+
+extern Configs* CONFS;   // the one settings object; null until the settings are loaded
+extern QString domain;   // help-site base: help host + "/" + two lower-case letters of the language
+extern const QString API; // course-server URL template: https://HOST/?p=2&v=BUILD&u=PUBLISHER
+
+namespace App {
+constexpr const char* Name = "Orvaplayer";
+extern const char* const Version;   // "5.3.3.33"
+extern const int Build;             // 33, the last component of the version
+
+// The course-server host: ORVA_COURSE_HOST from the environment when set (to point the
+// player at a local stand-in server), otherwise the host the program was built with.
+QString CourseHost();
+QString HelpHost();
+QString SupportHost();
+QString ContentDomain();            // default content domain for new courses (".cdn.example")
+QString Publisher();                // 24 lower-case hex digits
+QStringList Languages();            // the build's language list, first entry is the default
+
+// Adds the certificates of the PEM file named by ORVA_CA_FILE (if set) to the CAs trusted by
+// every TLS connection of the process. Verification itself is never relaxed. Returns false
+// with a message when the variable is set but the file holds no usable certificate.
+bool TrustExtraCa(QString* error);
+}

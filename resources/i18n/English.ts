@@ -1,0 +1,22 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>direction</source>
+        <translation>ltr</translation>
+    </message>
+</context>
+<context>
+    <name>Win</name>
+    <message>
+        <source>DB %1 Error.</source>
+        <translation>An error %1 occurred while accessing the database. Resetting the program usually solves it; your course files stay on disk.</translation>
+    </message>
+    <message>
+        <source>Reset APP</source>
+        <translation>Reset the Program</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,187 @@
+// The local store: creation, the version rule, migration of the older store, reset.
+#include "TestStore.h"
+#include "app/core/Configs.h"
+#include "app/core/Database.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+QStringList Rows(const QString& sql, QSqlDatabase db = QSqlDatabase::database())
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return {QStringLiteral("error: ") + q.lastError().text()};
+    while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.record().count(); ++i)
+            cols << q.value(i).toString();
+        out << cols.join('|');
+    }
+    return out;
+}
+
+// Writes a store file of the older generation with the given courses and licence rows.
+void WriteOldStore(const QString& path, const QStringList& courseRows, const QString& licenceLid)
+{
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        old.setDatabaseName(path);
+        QVERIFY(old.open());
+        QSqlQuery q(old);
+        QVERIFY(q.exec("CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, "
+                       "sync INTEGER, PRIMARY KEY (lid, cid))"));
+        QVERIFY(q.exec("CREATE TABLE licences (lid BLOB PRIMARY KEY, user BLOB, info TEXT, extra TEXT)"));
+        for (const QString& row : courseRows) {
+            const QStringList f = row.split('|');
+            q.prepare("INSERT INTO courses (lid, cid, data, info, path, sync) VALUES (?, ?, 'doc', ?, ?, 7)");
+            for (const QString& v : f)
+                q.addBindValue(v);
+            QVERIFY(q.exec());
+        }
+        q.prepare("INSERT INTO licences (lid, user, info, extra) VALUES (?, '{\"exams\":[]}', 'pub', 'x')");
+        q.addBindValue(licenceLid);
+        QVERIFY(q.exec());
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+}
+}
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void freshStoreHasSchemaAndOneVersionRow()
+    {
+        TestStore store;
+        QVERIFY(!QDir(store.Folder()).exists());
+        QVERIFY(Database::Open());
+        QCOMPARE(Database::FilePath(), store.Folder() + "/kv5.db");
+        QVERIFY(QFile::exists(Database::FilePath()));
+        QCOMPARE(Rows("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"),
+                 QStringList({"table|configs", "table|courses", "table|downloads", "table|licences",
+                              "table|metas", "index|uniq", "table|uploads"}));
+        QCOMPARE(Rows("SELECT key, val FROM configs"), QStringList{"ver|1"});
+        for (const char* table : {"courses", "downloads", "uploads", "metas", "licences"})
+            QCOMPARE(Rows(QStringLiteral("SELECT count(*) FROM %1").arg(table)), QStringList{"0"});
+        // The downloads index allows one row per course, item and variant.
+        QVERIFY(Rows("INSERT INTO downloads (lid, cid, mid, low) VALUES (1, 2, 3, 0)").isEmpty());
+        QVERIFY(Rows("INSERT INTO downloads (lid, cid, mid, low) VALUES (1, 2, 3, 1)").isEmpty());
+        QVERIFY(Rows("INSERT INTO downloads (lid, cid, mid, low) VALUES (1, 2, 3, 0)").value(0).startsWith("error"));
+    }
+
+    void reopeningKeepsRowsAndAddsNoVersionRow()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());
+        Rows("INSERT INTO uploads (body) VALUES ('x')");
+        TestStore::Close();
+        QVERIFY(Database::Open());
+        QCOMPARE(Rows("SELECT body FROM uploads"), QStringList{"x"});
+        QCOMPARE(Rows("SELECT count(*) FROM configs WHERE key='ver'"), QStringList{"1"});
+    }
+
+    void olderStoreIsCarriedOverAndBackedUp()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());   // an existing version-1 store with one course
+        Rows("INSERT INTO courses (lid, cid, info, path) VALUES ('L1', 'C1', 'kept', '/kept')");
+        TestStore::Close();
+        const QString old = store.Folder() + "/kv.db";
+        WriteOldStore(old, {"L1|C1|old info|/old", "L2|C2|second|/courses/second"}, "L2");
+
+        const QDateTime before = QDateTime::currentDateTime();
+        QVERIFY(Database::Open());
+        const QDateTime after = QDateTime::currentDateTime();
+
+        QCOMPARE(Rows("SELECT lid, cid, info, path, data IS NULL, sync IS NULL FROM courses ORDER BY lid"),
+                 QStringList({"L1|C1|kept|/kept|1|1", "L2|C2|second|/courses/second|1|1"}));
+        QCOMPARE(Rows("SELECT lid, user, info, tag IS NULL FROM licences"),
+                 QStringList{"L2|{\"exams\":[]}|pub|1"});
+        QVERIFY(!QFile::exists(old));
+        const QStringList files = QDir(store.Folder()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files.at(1), QStringLiteral("kv5.db"));
+        const QString backup = files.at(0);
+        const QString fmt = QStringLiteral("yyyy-MM-dd-hh-mm");
+        QVERIFY2(backup == "kv4@" + before.toString(fmt) + ".db" || backup == "kv4@" + after.toString(fmt) + ".db",
+                 qPrintable(backup));
+    }
+
+    void newerVersionIsLeftAlone()
+    {
+        TestStore store;
+        QVERIFY(QDir().mkpath(store.Folder()));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "prep");
+            db.setDatabaseName(store.Folder() + "/kv5.db");
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)"));
+            QVERIFY(q.exec("INSERT INTO configs (key, val) VALUES ('ver', '2')"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("prep");
+        WriteOldStore(store.Folder() + "/kv.db", {"L1|C1|old|/old"}, "L1");
+
+        QVERIFY(Database::Open());
+        QCOMPARE(Rows("SELECT name FROM sqlite_master ORDER BY name"),
+                 QStringList({"configs", "sqlite_autoindex_configs_1"}));
+        QCOMPARE(Rows("SELECT key, val FROM configs"), QStringList{"ver|2"});
+        QVERIFY(QFile::exists(store.Folder() + "/kv.db"));
+    }
+
+    void unopenableStoreFails()
+    {
+        TestStore store;
+        // The data folder's place is taken by a file, so the store cannot be created.
+        QFile blocker(store.Folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(!Database::Open());
+    }
+
+    void resetDeletesOnlyTheStoreAndRestarts()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());
+        CONFS = new Configs;
+        QVERIFY(CONFS->Update("pgain", 80));
+        QFile other(store.Folder() + "/keep.txt");
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        const QString course = store.Home() + "/course";
+        QVERIFY(QDir().mkpath(course));
+        QFile media(course + "/0123456789abcdef01234567.kivo");
+        QVERIFY(media.open(QIODevice::WriteOnly));
+        media.close();
+
+        // The restarted "program" records that it ran.
+        const QString marker = store.Home() + "/restarted";
+        const QString script = store.Home() + "/relaunch.sh";
+        QFile sh(script);
+        QVERIFY(sh.open(QIODevice::WriteOnly));
+        sh.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+        sh.close();
+        sh.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Configs::relaunchProgram = script;
+
+        QTimer::singleShot(0, [] { Configs::Reset(); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });   // Reset failed to quit
+        QCOMPARE(QCoreApplication::exec(), 0);
+
+        QVERIFY(!QFile::exists(store.Folder() + "/kv5.db"));
+        QVERIFY(other.exists());
+        QVERIFY(media.exists());
+        QTRY_VERIFY(QFile::exists(marker));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
