@@ -1,0 +1,210 @@
+#include "ContentService.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace refserver {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kChunk = 64 * 1024;
+
+void Text(httplib::Response &res, int status, const std::string &text) {
+  res.status = status;
+  res.set_content(text, "text/plain; charset=utf-8");
+}
+
+// An open media file and the offset the answer starts at; closed with the last provider.
+struct FileBody {
+  int fd = -1;
+  uint64_t start = 0;
+  std::vector<char> buffer = std::vector<char>(kChunk);
+  Clock::time_point begun;  // first byte's time, for rate limiting
+  bool begunSet = false;
+  ~FileBody() {
+    if (fd >= 0) ::close(fd);
+  }
+  // Sends up to max bytes at offset; false when reading or writing failed.
+  bool Send(size_t offset, size_t max, httplib::DataSink &sink) {
+    const size_t want = std::min(max, buffer.size());
+    const ssize_t got = ::pread(fd, buffer.data(), want, static_cast<off_t>(start + offset));
+    return got > 0 && sink.write(buffer.data(), static_cast<size_t>(got));
+  }
+};
+
+}  // namespace
+
+ContentService::ContentService(std::string root, RequestLog &log, const StopSignal &stop)
+    : root_(std::move(root)), log_(log), stop_(stop) {}
+
+void ContentService::Install(httplib::Server &server) {
+  server.set_payload_max_length(1 << 20);
+  server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+    ContentTarget target;
+    const TargetStatus parsed = ParseTarget(req.target, req.get_header_value("Host"), target);
+    if (parsed != TargetStatus::Malformed &&
+        (target.path == "_ctl" || target.path.rfind("_ctl/", 0) == 0)) {
+      Control(req, res, target);
+    } else if (parsed == TargetStatus::Malformed) {
+      log_.Append(400, req.target, "malformed");
+      Text(res, 400, "malformed request target\n");
+    } else if (parsed == TargetStatus::Unsafe) {
+      log_.Append(404, target.url, "unsafe-path");
+      Text(res, 404, "not found\n");
+    } else {
+      Content(req, res, target);
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  // Requests the library itself rejects (bad request line, oversized body) get a text too.
+  server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+    if (res.body.empty())
+      res.set_content("request rejected (" + std::to_string(res.status) + ")\n",
+                      "text/plain; charset=utf-8");
+  });
+  server.set_exception_handler([](const httplib::Request &, httplib::Response &res,
+                                  std::exception_ptr) { Text(res, 500, "internal error\n"); });
+}
+
+void ContentService::Content(const httplib::Request &req, httplib::Response &res,
+                             const ContentTarget &target) {
+  if (req.method != "GET" && req.method != "HEAD") {
+    log_.Append(405, target.url, "method=" + req.method);
+    res.set_header("Allow", "GET, HEAD");
+    Text(res, 405, "only GET and HEAD\n");
+    return;
+  }
+  Params params;
+  if (!ParseQuery(target.query, params)) {
+    log_.Append(400, target.url, "bad-query");
+    Text(res, 400, "malformed query\n");
+    return;
+  }
+
+  const std::string file = ResolveFile(root_, target.path);
+  const auto fault = rules_.Take(target.hostNumber, target.path, !file.empty());
+  if (fault && fault->kind == Fault::Kind::Status) {
+    log_.Append(fault->status, target.url, fault->Describe());
+    if (fault->status >= 300 && fault->status <= 399)
+      res.set_header("Location", fault->location.empty() ? target.url : fault->location);
+    Text(res, fault->status, "fault " + fault->Describe() + "\n");
+    return;
+  }
+
+  auto body = std::make_shared<FileBody>();
+  struct stat st {};
+  if (!file.empty()) body->fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (body->fd < 0 || ::fstat(body->fd, &st) != 0) {
+    log_.Append(404, target.url);
+    Text(res, 404, "not found\n");
+    return;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  body->start = std::min(ByteOffset(params), size);
+  const uint64_t length = size - body->start;
+  log_.Append(200, target.url, fault ? fault->Describe() : std::string());
+  res.status = 200;
+
+  if (length == 0) {
+    // Nothing to deliver slowly or in part; a stall then holds back the answer itself.
+    if (fault && fault->kind == Fault::Kind::Stall) Stall(req.local_port, req.remote_port);
+    res.set_content(std::string(), "application/octet-stream");
+    return;
+  }
+
+  httplib::ContentProvider provider;
+  if (!fault) {
+    provider = [body](size_t offset, size_t max, httplib::DataSink &sink) {
+      return body->Send(offset, max, sink);
+    };
+  } else if (fault->kind == Fault::Kind::Close) {
+    const uint64_t limit = fault->bytes;
+    // Returning false makes the library drop the connection short of Content-Length.
+    provider = [body, limit](size_t offset, size_t max, httplib::DataSink &sink) {
+      if (offset >= limit) return false;
+      return body->Send(offset, static_cast<size_t>(std::min<uint64_t>(max, limit - offset)), sink);
+    };
+  } else if (fault->kind == Fault::Kind::Stall) {
+    const uint64_t before = fault->bytes;
+    const int localPort = req.local_port, remotePort = req.remote_port;
+    provider = [this, body, before, localPort, remotePort](size_t offset, size_t max,
+                                                           httplib::DataSink &sink) {
+      if (offset < before)
+        return body->Send(offset, static_cast<size_t>(std::min<uint64_t>(max, before - offset)), sink);
+      Stall(localPort, remotePort);
+      return false;
+    };
+  } else {  // Rate: each chunk leaves no earlier than its last byte is due.
+    const uint64_t rate = fault->bytes;
+    const size_t chunk = static_cast<size_t>(std::clamp<uint64_t>(rate / 10, 1, kChunk));
+    provider = [this, body, rate, chunk](size_t offset, size_t max, httplib::DataSink &sink) {
+      if (!body->begunSet) {
+        body->begun = Clock::now();
+        body->begunSet = true;
+      }
+      const size_t n = std::min(max, chunk);
+      const auto due = body->begun + std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(static_cast<double>(offset + n) / static_cast<double>(rate)));
+      if (stop_.WaitUntil(due)) return false;
+      return body->Send(offset, n, sink);
+    };
+  }
+  res.set_content_provider(static_cast<size_t>(length), "application/octet-stream",
+                           std::move(provider));
+}
+
+void ContentService::Stall(int localPort, int remotePort) {
+  const int fd = FindConnection(localPort, remotePort);
+  ++stalled_;
+  while (!stop_.WaitFor(std::chrono::milliseconds(50)))
+    if (fd >= 0 && PeerGone(fd)) break;
+  --stalled_;
+}
+
+void ContentService::Control(const httplib::Request &req, httplib::Response &res,
+                             const ContentTarget &target) {
+  if (req.method != "GET" && req.method != "POST") {
+    res.set_header("Allow", "GET, POST");
+    Text(res, 405, "control commands take GET or POST\n");
+    return;
+  }
+  Params params;
+  if (!ParseQuery(target.query, params)) {
+    Text(res, 400, "malformed query\n");
+    return;
+  }
+  const std::string &command = target.path;
+  if (command == "_ctl/log") {
+    Text(res, 200, log_.Text());
+  } else if (command == "_ctl/log/clear") {
+    log_.Clear();
+    Text(res, 200, "log cleared\n");
+  } else if (command == "_ctl/fault") {
+    FaultRule rule;
+    const std::string error = ParseFaultRule(params, rule);
+    if (!error.empty()) {
+      Text(res, 400, "bad fault rule: " + error + "\n");
+      return;
+    }
+    rule.id = rules_.Add(rule);
+    Text(res, 200, "rule " + rule.Describe() + "\n");
+  } else if (command == "_ctl/faults") {
+    std::string text;
+    for (const auto &rule : rules_.List()) text += "rule " + rule.Describe() + "\n";
+    Text(res, 200, text);
+  } else if (command == "_ctl/faults/clear") {
+    rules_.Clear();
+    Text(res, 200, "faults cleared\n");
+  } else if (command == "_ctl/stats") {
+    Text(res, 200, "requests " + std::to_string(log_.Count()) + "\nstalled " +
+                       std::to_string(stalled_.load()) + "\nrules " +
+                       std::to_string(rules_.List().size()) + "\n");
+  } else {
+    Text(res, 404, "unknown control command\n");
+  }
+}
+
+}  // namespace refserver
