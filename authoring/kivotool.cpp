@@ -1,0 +1,161 @@
+// kivotool: makes and inspects .kivo lessons.
+//   kivotool convert [options] INPUT OUTPUT.kivo
+//   kivotool gen [options] OUTPUT        (.kivo, or any container by name, e.g. .mp4)
+//   kivotool probe FILE.kivo
+// Exit status: 0 done, 1 the work failed (message on stderr), 2 bad command line.
+#include "Convert.h"
+#include "Generate.h"
+#include "Probe.h"
+
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kUsage =
+    "usage:\n"
+    "  kivotool convert [--transcode] [--low] [--preset NAME] [--crf N] INPUT OUTPUT.kivo\n"
+    "  kivotool gen [--duration S] [--size WxH] [--fps N] [--gop N] [--audio-only]\n"
+    "               [--rate HZ] [--channels 1|2] [--low] [--preset NAME] [--crf N]\n"
+    "               [--loop S] OUTPUT\n"
+    "  kivotool probe FILE.kivo\n"
+    "See authoring/README.md.\n";
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Walks the arguments after the subcommand; options and positional names may mix.
+class Args {
+ public:
+  Args(int argc, char** argv) : args_(argv + 2, argv + argc) {}
+  bool Next() { return i_ < args_.size(); }
+  const std::string& Take() { return args_[i_++]; }
+  std::string Value(const std::string& option) {
+    if (!Next()) throw UsageError(option + " needs a value");
+    return Take();
+  }
+  double Number(const std::string& option, double lo, double hi) {
+    const std::string s = Value(option);
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || *end || !(v >= lo && v <= hi))
+      throw UsageError(option + " wants a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+    return v;
+  }
+  int Integer(const std::string& option, int lo, int hi) {
+    const double v = Number(option, lo, hi);
+    if (v != int(v)) throw UsageError(option + " wants a whole number");
+    return int(v);
+  }
+
+ private:
+  std::vector<std::string> args_;
+  size_t i_ = 0;
+};
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int RunConvert(Args& args) {
+  orva::ConvertOptions o;
+  std::vector<std::string> names;
+  while (args.Next()) {
+    const std::string a = args.Take();
+    if (a == "--transcode") o.transcode = true;
+    else if (a == "--low") o.low = true;
+    else if (a == "--preset") o.preset = args.Value(a);
+    else if (a == "--crf") o.crf = args.Integer(a, 0, 46);
+    else if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
+    else names.push_back(a);
+  }
+  if (names.size() != 2) throw UsageError("convert needs an input and an output file");
+  const orva::ConvertResult r = orva::Convert(names[0], names[1], o);
+  std::cout << names[1] << ": " << r.audioPackets << " audio packets (" << (r.audioCopied ? "copied" : "encoded")
+            << ")";
+  if (r.hasVideo) std::cout << ", " << r.videoPackets << " video packets (" << (r.videoCopied ? "copied" : "encoded") << ")";
+  std::cout << ", " << r.duration << " s, grid " << r.gridUs << " us\n";
+  return 0;
+}
+
+int RunGen(Args& args) {
+  orva::GenOptions o;
+  std::string out;
+  while (args.Next()) {
+    const std::string a = args.Take();
+    if (a == "--duration") o.seconds = args.Number(a, 0.001, 86400);
+    else if (a == "--size") {
+      const std::string s = args.Value(a);
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &tail) != 2) throw UsageError("--size wants WIDTHxHEIGHT");
+      o.width = w;
+      o.height = h;
+    } else if (a == "--fps") o.fps = args.Integer(a, 1, 240);
+    else if (a == "--gop") o.gop = args.Integer(a, 1, 10000);
+    else if (a == "--audio-only") o.audioOnly = true;
+    else if (a == "--rate") o.sampleRate = args.Integer(a, 8000, 96000);
+    else if (a == "--channels") o.channels = args.Integer(a, 1, 2);
+    else if (a == "--low") o.low = true;
+    else if (a == "--preset") o.preset = args.Value(a);
+    else if (a == "--crf") o.crf = args.Integer(a, 0, 46);
+    else if (a == "--loop") o.loopSeconds = args.Number(a, 0.001, 86400);
+    else if (a == "--bframes") o.bframes = args.Integer(a, 1, 16);  // test input only
+    else if (a == "--no-audio") o.noAudio = true;                   // test input only
+    else if (a == "--full-range") o.fullRange = true;               // test input only
+    else if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
+    else if (out.empty()) out = a;
+    else throw UsageError("gen takes one output file");
+  }
+  if (out.empty()) throw UsageError("gen needs an output file");
+  const auto start = std::chrono::steady_clock::now();
+  orva::GenResult r;
+  if (EndsWith(out, ".kivo")) {
+    orva::KivoSink sink(out, true);
+    r = orva::Generate(o, sink);
+  } else {
+    orva::MuxSink sink(out);
+    r = orva::Generate(o, sink);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << out << ": " << r.videoFrames << " frames";
+  if (r.videoFrames) std::cout << " " << r.width << "x" << r.height;
+  std::cout << ", " << r.audioSamples << " audio samples, made in " << seconds << " s\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  av_log_set_level(AV_LOG_ERROR);
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    std::cerr << kUsage;
+    return argc < 2 ? 2 : 0;
+  }
+  const std::string command = argv[1];
+  Args args(argc, argv);
+  try {
+    if (command == "convert") return RunConvert(args);
+    if (command == "gen") return RunGen(args);
+    if (command == "probe") {
+      if (!args.Next()) throw UsageError("probe needs a file");
+      const std::string file = args.Take();
+      if (args.Next()) throw UsageError("probe takes one file");
+      std::cout.sync_with_stdio(false);
+      orva::Probe(file, std::cout);
+      return 0;
+    }
+    throw UsageError("unknown command " + command);
+  } catch (const UsageError& e) {
+    std::cerr << "kivotool: " << e.what() << "\n" << kUsage;
+    return 2;
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "kivotool: " << e.what() << "\n";
+    return 1;
+  }
+}
