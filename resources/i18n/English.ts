@@ -19,4 +19,22 @@
         <translation>Reset the Program</translation>
     </message>
 </context>
+<context>
+    <name>WFoot</name>
+    <message>
+        <source>Play/Pause</source>
+        <translation>Play/Pause</translation>
+    </message>
+    <message>
+        <source>Open Sidebar</source>
+        <translation>Open Slidebar</translation>
+    </message>
+</context>
+<context>
+    <name>WGain</name>
+    <message>
+        <source>Mute/Unmute</source>
+        <translation>Mute/Unmute</translation>
+    </message>
+</context>
 </TS>

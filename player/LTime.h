@@ -1,0 +1,29 @@
+// The control bar's time label: "played/duration" or "-left/duration". A click flips between
+// the two.
+#pragma once
+#include <QLabel>
+
+class LTime : public QLabel {
+public:
+    explicit LTime(QWidget* parent = nullptr);
+
+    // The display format for a lesson of this many seconds: "ss", "m:ss", "mm:ss" or
+    // "h:mm:ss", the shortest that holds the whole duration.
+    static QString Format(int duration);
+    // The label text for second s. Times are clock times s seconds after midnight, so the
+    // format's fields carry their usual meaning.
+    static QString Text(int s, int duration, const QString& format, bool remaining);
+
+    // A new lesson: keeps its duration and picks the format for it. The text changes with the
+    // next position.
+    void Duration(int seconds);
+    void Playing(int s);
+
+    int duration = 0;
+    int last = 0;
+    bool remaining = false;
+    QString format = Format(0);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};

@@ -1,0 +1,122 @@
+#include "player/WFoot.h"
+
+#include "player/BButton.h"
+#include "player/LTime.h"
+#include "player/WGain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+WFoot::WFoot(QWidget* parent)
+    : QFrame(parent),
+      side(new BButton(QStringLiteral("side_on"), tr("Open Sidebar"), 22, 42, 0, 14)),
+      play(new BButton(QStringLiteral("play"), tr("Play/Pause"), 20, 42, 0, 14)),
+      line(new WSlider(0, 0, 0)),
+      time(new LTime),
+      rate(new WRate),
+      gain(new WGain),
+      playIcon(QStringLiteral(":/img/play.svg")),
+      pauseIcon(QStringLiteral(":/img/pause.svg")),
+      title(new QLabel),
+      chapter(new QLabel)
+{
+    setFixedHeight(125);
+    setStyleSheet(QStringLiteral("WFoot {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+                                 "stop: 0 rgba(0, 0, 0, 0), stop: 1 rgba(0, 0, 0, 0.8));}"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 0, 10, 0);
+    column->setSpacing(0);
+    column->addStretch();
+
+    auto* info = new QHBoxLayout;
+    info->setContentsMargins(10, 0, 10, 5);
+    time->setText(QStringLiteral("00:00:00"));
+    time->setFixedSize(110, 18);
+    time->setContentsMargins(0, 0, 0, 0);
+    time->setStyleSheet(QStringLiteral("font-size: 14px"));
+    info->addWidget(time, 0, Qt::AlignBottom);
+    auto* names = new QVBoxLayout;
+    names->setContentsMargins(0, 0, 0, 0);
+    names->setSpacing(0);
+    names->addWidget(title);
+    names->addWidget(chapter);
+    chapter->hide();
+    info->addLayout(names);
+    column->addLayout(info);
+
+    line->available = 0;
+    // The position is reported once, when the handle is let go, not while it moves.
+    line->setTracking(false);
+    connect(line, &QSlider::sliderPressed, this, [this] { dragging = true; });
+    connect(line, &QSlider::sliderReleased, this, [this] { dragging = false; });
+    column->addWidget(line);
+
+    auto* controls = new QHBoxLayout;
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(0);
+    controls->addWidget(play);
+    controls->addWidget(gain);
+    controls->addStretch();
+    controls->addWidget(rate);
+    controls->addSpacing(5);
+    controls->addWidget(side);
+    column->addLayout(controls);
+}
+
+QString WFoot::Elided(const QString& text, const QFont& font)
+{
+    return QChar(0x200F) + QFontMetrics(font).elidedText(text, Qt::ElideRight, 300);
+}
+
+void WFoot::Prepare(int duration, const QString& name, const Chapters* lessonChapters)
+{
+    {
+        const QSignalBlocker block(line);
+        line->setMaximum(duration);
+        line->setValue(0);
+    }
+    line->available = 0;
+    line->chapters = lessonChapters;
+    line->update();
+    chapters = lessonChapters;
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
+    title->ensurePolished();
+    title->setText(Elided(name, title->font()));
+    HideChapter();
+    time->Duration(duration);
+}
+
+void WFoot::Playing(int s)
+{
+    if (!dragging) {
+        const QSignalBlocker block(line);
+        line->setValue(s);
+    }
+    time->Playing(s);
+    if (!chapters || chapters->isEmpty())
+        return;
+    const Chapter* found = ChapterAt(*chapters, s);
+    if (!found) {
+        HideChapter();
+        return;
+    }
+    if (&found->name != shown) {
+        // Styled before eliding, so the cut is measured in the font the label shows.
+        chapter->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold"));
+        chapter->ensurePolished();
+        chapter->setText(Elided(found->name, chapter->font()));
+        chapter->show();
+    }
+    shown = &found->name;
+}
+
+void WFoot::HideChapter()
+{
+    chapter->hide();
+    shown = nullptr;
+}
