@@ -132,4 +132,25 @@
         <translation>Unknown error %1-%2 occured.</translation>
     </message>
 </context>
+<context>
+    <name>MLoad</name>
+    <message>
+        <source>Network Help</source>
+        <translation>Network Help</translation>
+    </message>
+</context>
+<context>
+    <name>WMain</name>
+    <message>
+        <source>Toggle Sidebar</source>
+        <translation>Toggle Slidebar</translation>
+    </message>
+</context>
+<context>
+    <name>Downloader</name>
+    <message>
+        <source>Error %1 while downloading from %2</source>
+        <translation>Error %1 while downloading from %2</translation>
+    </message>
+</context>
 </TS>

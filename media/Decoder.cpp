@@ -1,0 +1,96 @@
+#include "media/Decoder.h"
+
+#include "media/Downloader.h"
+#include "media/Player.h"
+
+#include <QMetaMethod>
+
+Decoder::Decoder()
+    : player_(std::make_unique<Player>(this)),
+      downloader_(std::make_unique<Downloader>(this, &file)),
+      packet(av_packet_alloc()),
+      audioFrame(av_frame_alloc()),
+      videoFrame(av_frame_alloc())
+{
+    qRegisterMetaType<WMedia*>("WMedia*");
+    qRegisterMetaType<AVFrame*>("AVFrame*");
+    av_log_set_level(AV_LOG_QUIET);
+
+    thread.setObjectName(QStringLiteral("Decoder"));
+    fetchThread.setObjectName(QStringLiteral("Downloader"));
+    downloader_->moveToThread(&fetchThread);
+    fetchThread.start();
+    moveToThread(&thread);
+    thread.start(QThread::TimeCriticalPriority);
+}
+
+Decoder::~Decoder()
+{
+    Shutdown();
+}
+
+void Decoder::Start(WMedia* item, const LessonMedia& media, int s0)
+{
+    ++pendingStarts;
+    QMetaObject::invokeMethod(
+        this,
+        [this, item, media, s0] {
+            START(item, media, s0);
+            --pendingStarts;
+        },
+        Qt::QueuedConnection);
+}
+
+void Decoder::Stop()
+{
+    stopRequested = true;
+    player_->Release();
+}
+
+bool Decoder::Seek(int second, int mode)
+{
+    if (!opened || seekPending.load(std::memory_order_acquire) || second > availableSec)
+        return false;
+    seekTarget = second;
+    seekMode = mode;
+    player_->Flush();
+    seekPending.store(true, std::memory_order_release);
+    return true;
+}
+
+void Decoder::Pause()
+{
+    player_->Pause();
+}
+
+void Decoder::Resume()
+{
+    player_->Resume();
+}
+
+void Decoder::Shutdown()
+{
+    if (quitting.exchange(true))
+        return;
+    // START clears stopRequested when it begins and then looks at `quitting` again, so a
+    // playback that starts while we get here still sees the stop.
+    Stop();
+    thread.quit();
+    thread.wait();
+    // The playback's ending has stopped the fetch; free the network objects on their thread.
+    if (fetchThread.isRunning()) {
+        downloader_->stopRequested = true;
+        QMetaObject::invokeMethod(downloader_.get(), [d = downloader_.get()] { d->Close(); },
+                                  Qt::BlockingQueuedConnection);
+    }
+    fetchThread.quit();
+    fetchThread.wait();
+    player_->Release();
+    player_->wait();
+}
+
+bool Decoder::PaintConnected() const
+{
+    static const QMetaMethod paint = QMetaMethod::fromSignal(&Decoder::Paint);
+    return isSignalConnected(paint);
+}

@@ -1,0 +1,199 @@
+// Decoder: runs lesson playbacks, one at a time, on its own thread.
+//
+// A playback (START) opens the lesson's .kivo file in the course folder. When the file is
+// shorter than expected, the Downloader starts fetching the rest before the container is
+// opened, and the container reads through this object's byte source (Read/Seek), which
+// waits for fetched bytes, reports the wait with Loading and gives way at once to a seek.
+// Once open, one decoder and one filter graph per stream are set up and the decode loop
+// feeds decoded, filtered frames to the Player until the playback is stopped or fails.
+// The end of a lesson pauses the Player and rewinds to the start.
+//
+// Threads:
+//  - The Decoder lives on its own thread (time-critical priority): START, Read, Seek, the
+//    loop and its set-up run there.
+//  - GUI thread: Start, Stop, Seek(second, mode), Pause, Resume, Shutdown and the request
+//    fields below.
+//  - DlTimeEmit also runs on the fetch thread after every block written.
+//  - Signals are emitted from the decoder, fetch and Player threads; receivers on the GUI
+//    thread get them queued.
+//
+// Requests from other threads: write the values first, then the pending flag (release).
+// At the top of each pass the loop takes a speed, volume or size flag (acquire), clearing
+// it, and then reads the values, so a request made meanwhile stays pending for the next
+// pass; the seek flag is cleared once the seek is done. Requests made while no playback is
+// open take effect at the next one (rate, gain and the target size survive from one
+// playback to the next).
+//
+// Stopping: Stop sets stopRequested and releases the Player. Every wait checks the flag. An
+// EX never passes through FFmpeg: when the byte source must give up inside an FFmpeg call,
+// it records the EX, returns AVERROR_EXIT, and the playback throws the recorded EX as soon
+// as that call returns. A stop ends a playback silently (no Error).
+//
+// Units: seconds for positions and durations, bytes for sizes, device pixels for the
+// target size. Locks: dlLock (DlTimeEmit and the open/close of the container it reads);
+// the Downloader's fileLock for the shared file; never nested with the Player's mutex.
+#pragma once
+
+#include "media/EX.h"
+#include "media/LessonMedia.h"
+#include "media/Av.h"
+
+#include <QFile>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+struct AVFrame;
+Q_DECLARE_METATYPE(AVFrame*)
+
+class Player;
+class Downloader;
+
+// Filter argument strings. Numbers are written with QString argument substitution:
+// integers in base 10, doubles in general form with six significant digits.
+QString AudioSourceArgs(int sampleRate, const QString& sampleFormat, quint64 layoutMask, int tbNum, int tbDen);
+QString TempoArgs(double rate);
+QString VolumeArgs(double factor);
+QString AudioFormatArgs(int sampleRate, const QString& sampleFormat, int channels);
+QString VideoSourceArgs(int width, int height, int pixelFormat, int sarNum, int sarDen, int tbNum, int tbDen);
+QString ScaleArgs(int width, int height, int vquality);   // vquality 3 neighbor, 2 bilinear, else bicubic
+
+// Whether a decoded video frame goes on to the filters. countBefore: frames decoded since
+// the start or the last seek, before this one; queued: frames in the Player's queue.
+// At a rate r > 1 about one frame in r is kept; the first after a seek always is; and
+// frames are dropped while presentation is about to starve.
+bool KeepVideoFrame(double countBefore, double rate, bool step, int queued);
+
+// Where a playback starts: s0 when more than s0 seconds are present and at least 31 s of
+// the lesson remain after it; otherwise 0.
+int ResumeSecond(int availableSec, int durationSec, int s0);
+
+class Decoder : public QObject {
+    Q_OBJECT
+public:
+    Decoder();             // starts the decoder and fetch threads
+    ~Decoder() override;   // Shutdown()
+
+    // GUI thread.
+    // Counts the start and queues START with a copy of the media description.
+    void Start(WMedia* item, const LessonMedia& media, int s0);
+    // Ends the running playback at its next check; no Error is emitted for it.
+    void Stop();
+    // A seek request: accepted only while a playback is open, no seek is pending and the
+    // second is already present. mode: 0 jump, 1 backward skip, 16 forward skip. Flushes
+    // the Player so the jump shows within one device buffer.
+    bool Seek(int second, int mode);
+    void Pause();
+    void Resume();
+    // Stops the playback and ends all three threads; afterwards nothing runs. Idempotent.
+    void Shutdown();
+
+    // Decoder thread: one whole playback.
+    void START(WMedia* item, const LessonMedia& media, int s0);
+    // The custom I/O context's callbacks (decoder thread, inside FFmpeg calls).
+    static int Read(void* opaque, uint8_t* buf, int size);
+    static int64_t Seek(void* opaque, int64_t offset, int whence);
+    // Recomputes the playable seconds, emits Downloading when they grew; returns availableSec.
+    // Decoder or fetch thread.
+    int DlTimeEmit();
+
+    Player* player() const { return player_.get(); }
+    Downloader* downloader() const { return downloader_.get(); }
+    // Whether anyone takes the frames; without a receiver the Player frees them itself.
+    bool PaintConnected() const;
+
+    // Fields the window sets (see the request rules above).
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> seekPending{false};
+    std::atomic<int> seekTarget{0};          // seconds
+    std::atomic<int> seekMode{0};            // 0 jump, 1 backward skip, 16 forward skip
+    std::atomic<double> rate{1.0};           // playback speed
+    std::atomic<bool> tempoPending{false};
+    std::atomic<double> gain{1.0};           // volume factor
+    std::atomic<bool> volumePending{false};
+    std::atomic<int> targetWidth{0};         // player screen in device pixels
+    std::atomic<int> targetHeight{0};
+    std::atomic<bool> scalePending{false};
+    QString courseDir;                       // GUI thread, before Start
+
+    // State the window may read.
+    std::atomic<bool> opened{false};         // container open, streams set up
+    std::atomic<int> durationSec{-1};
+    std::atomic<int> availableSec{-1};       // largest playable second reported so far
+    std::atomic<int> pendingStarts{0};       // queued or running playbacks
+
+signals:
+    // Started: the playback is open; the video's size in pixels, 0 x 0 for an audio lesson.
+    // Downloading: seconds from the start present locally, rising within a playback.
+    // Loading: progress 0..1 of a wait for bytes and a status text; (1.0, "") ends the wait.
+    // Playing: a new whole second of decoded audio, jumped on the first after a seek;
+    //   -1 a playback starts, -2 the end of the lesson was reached.
+    // Paint: a picture to show now, emitted by the Player; it belongs to the one receiver,
+    //   which frees it (av_frame_free).
+    // Error: the playback failed with these EX values.
+    void Started(WMedia* item, int width, int height);
+    void Downloading(int seconds);
+    void Loading(double fraction, QString const& text = QString());
+    void Playing(int second, bool jumped = false);
+    void Paint(AVFrame* frame);
+    void Error(int kind, int code = 0, QString const& text = QString());
+
+private:
+    // Opening and ending (DecoderOpen.cpp).
+    void Open(WMedia* item, const LessonMedia& media, int s0);
+    void End();
+    void Rethrow();                          // throws the EX an I/O callback recorded
+    int ReadBytes(uint8_t* buf, int size);
+    int64_t SeekBytes(int64_t offset, int whence);
+    int Fail(const EX& ex);                  // records the EX; returns AVERROR_EXIT for FFmpeg
+
+    // Decoding (DecoderLoop.cpp).
+    void PreVid(AVStream* st);
+    void PreAud(AVStream* st);
+    void Loop();
+    void DoSeek();
+    void Requests();
+    void AudioPacket();
+    void VideoPacket();
+    void EndOfLesson();                      // waits for presentation, pauses, rewinds
+    void Drain(AVFilterContext* sink, bool all);
+
+    std::unique_ptr<Player> player_;
+    std::unique_ptr<Downloader> downloader_;
+    QThread thread;                          // the decoder thread
+    QThread fetchThread;
+    std::atomic<bool> quitting{false};
+
+    QFile file;                              // reused by every playback; shared with the Downloader
+    std::atomic<qint64> mediaSize{0};        // expected size of the complete file
+    int64_t readPos = 0;                     // byte source position (decoder thread)
+    std::optional<EX> pendingEx;             // recorded by Read/Seek (decoder thread)
+
+    QMutex dlLock;                           // DlTimeEmit's scan and availableSec; container life
+    int scanPos = 0;
+    int audioEntries = 0;
+    AVRational audioTb{0, 1};
+
+    Av::Input fmt;
+    Av::Io io;
+    AVStream* audioStream = nullptr;
+    AVStream* videoStream = nullptr;
+    AVRational videoTb{0, 1};
+    Av::Codec audioCodec, videoCodec;
+    Av::Graph audioGraph, videoGraph;
+    AVFilterContext* ain = nullptr;
+    AVFilterContext* aout = nullptr;
+    AVFilterContext* vin = nullptr;
+    AVFilterContext* vout = nullptr;
+    Av::Packet packet;                       // allocated once, reused by every playback
+    Av::Frame audioFrame, videoFrame;
+    double frameCount = 0;                   // video frames decoded since start or seek
+    int lastSecond = -1;
+    bool jumped = false;
+};

@@ -1,0 +1,215 @@
+#include "media/Downloader.h"
+
+#include "app/core/Globals.h"
+#include "media/Decoder.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+constexpr unsigned long kRetrySliceMs = 100;   // retry pauses look at the stop flag this often
+}
+
+QList<int> ServerOrder(int mask, QRandomGenerator& rng)
+{
+    if (mask < 1)
+        mask = 1;
+    QList<int> list;
+    for (int n = 0; n <= 9; n++)
+        if (mask & (1 << n))
+            list.append(n);
+    for (int m = list.size() - 1; m >= 1; m--) {
+        const quint64 r = rng.generate();
+        const int j = int((quint64(m) + 1) * r >> 32);
+        std::swap(list[m], list[j]);
+    }
+    return list;
+}
+
+int HostNumber(const QList<int>& servers, int attempt)
+{
+    const int n = servers.size();
+    return 2 * servers[attempt % n] + (attempt / n) % 2;
+}
+
+int TransferTimeout(int attempt, int n)
+{
+    return std::min(20000, 1000 * (attempt / (2 * n) + 1));
+}
+
+int RetryPass(int attempt, int n)
+{
+    return std::min(attempt / (2 * n), 9);
+}
+
+QString RequestUrl(int host, const QString& requestPath, qint64 bytes, int attempt)
+{
+    return QStringLiteral("http://dl%1").arg(host) + requestPath +
+           QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4").arg(bytes).arg(attempt).arg(3).arg(App::Build);
+}
+
+Downloader::Downloader(Decoder* decoder, QFile* file)
+    : decoder(decoder), file(file)
+{
+}
+
+Downloader::~Downloader() = default;
+
+QString Downloader::StatusText() const
+{
+    QMutexLocker lock(&statusLock);
+    return statusText;
+}
+
+void Downloader::SetStatusText(const QString& text)
+{
+    QMutexLocker lock(&statusLock);
+    statusText = text;
+}
+
+void Downloader::Start()
+{
+    reply = nullptr;
+    Download();
+}
+
+void Downloader::Download()
+{
+    if (stopRequested) {
+        active = false;
+        return;
+    }
+    if (servers.isEmpty())
+        error = 580;
+    active = error == 0;
+    if (error != 0)
+        return;
+
+    const int n = servers.size();
+    const int old = attempt;
+    const int k = old % n;
+    const int host = HostNumber(servers, old);
+    const QString url = RequestUrl(host, requestPath, bytesHeld, old);
+    attempt = old + 1;
+
+    if (!network)
+        network = new QNetworkAccessManager(this);
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(TransferTimeout(old, n));
+    reply = network->get(request);
+    const QString hostPart = QStringLiteral("http://dl%1").arg(host);
+    QNetworkReply* r = reply;
+    connect(r, &QNetworkReply::readyRead, this, [this, r] {
+        if (r == reply)
+            OnReadyRead();
+    });
+    connect(r, &QNetworkReply::finished, this, [this, r, hostPart, k, n] {
+        if (r == reply)
+            OnFinished(hostPart, k, n);
+    });
+}
+
+void Downloader::Stop()
+{
+    if (reply)
+        reply->abort();   // finishes the reply at once, which ends the fetch
+}
+
+void Downloader::Close()
+{
+    stopRequested = true;
+    if (QNetworkReply* r = reply) {
+        reply = nullptr;   // its handlers are not wanted any more
+        r->abort();
+        delete r;
+    }
+    delete network;
+    network = nullptr;
+    active = false;
+}
+
+void Downloader::OnReadyRead()
+{
+    QNetworkReply* r = reply;
+    if (stopRequested) {
+        r->abort();
+        return;
+    }
+    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (r->error() != QNetworkReply::NoError || status > 299)
+        return;
+    SetStatusText(QString());
+    const QByteArray data = r->readAll();
+    if (data.isEmpty())
+        return;
+    bool written;
+    {
+        QMutexLocker lock(&fileLock);
+        written = file->seek(bytesHeld) && file->write(data) == data.size();
+        if (written)
+            bytesHeld += data.size();
+    }
+    if (written) {
+        decoder->DlTimeEmit();
+    } else {
+        stopRequested = true;
+        error = 13;
+        r->abort();
+    }
+}
+
+void Downloader::OnFinished(const QString& host, int k, int n)
+{
+    QNetworkReply* r = reply;
+    if (!stopRequested && r->bytesAvailable() > 0)
+        OnReadyRead();   // bytes that came with the end of the answer
+    reply = nullptr;
+    r->deleteLater();
+    const QNetworkReply::NetworkError e = r->error();
+    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+
+    if (stopRequested || (e == QNetworkReply::NoError && status <= 299)) {
+        active = false;
+        return;
+    }
+    if (status >= 300 && status <= 399) {
+        // This server will not serve the file; the others may.
+        if (k < servers.size())
+            servers.removeAt(k);
+        Download();
+    } else if (status == 500) {
+        // The server rejects the bytes we hold: start the file again from its first byte.
+        bool truncated;
+        {
+            QMutexLocker lock(&fileLock);
+            bytesHeld = 0;
+            truncated = file->resize(0);
+        }
+        if (!truncated) {
+            error = 13;
+            active = false;
+        } else {
+            Download();
+        }
+    } else if (status >= 501) {
+        error = status;
+        active = false;
+    } else {
+        // Transport errors, time-outs and 4xx: retry without limit, slower each pass.
+        const int pass = RetryPass(attempt, n);
+        if (pass >= 5)
+            SetStatusText(tr("Error %1 while downloading from %2").arg(int(e)).arg(host));
+        for (int i = 0; i < RetryTenths(pass) && !stopRequested; i++)
+            QThread::msleep(kRetrySliceMs);
+        Download();
+    }
+    if (error != 0)
+        active = false;
+}

@@ -1,0 +1,87 @@
+// Downloader: fetches the missing tail of the playing lesson's file from the content servers.
+//
+// Lives on its own thread (the creator's priority), which also owns its network access
+// manager. The manager uses the application's proxy settings; nothing is hard-wired.
+// A fetch is a chain of ranged GET requests: each asks for the file from `bytesHeld` on,
+// every block that arrives is appended to the local file at once, and a failed request is
+// followed by the next one on the next host, with growing time-outs and pauses. Servers are
+// reached under two host numbers each ("dl<2s>" and "dl<2s+1>" + contentPath).
+//
+// Threads:
+//  - Start, Download, Stop and the reply handlers run on the fetch thread.
+//  - The playback (decoder thread) resets the fields below and queues Start before a
+//    fetch, queues Stop at its end and polls `active` until the fetch has stopped.
+//  - contentPath is set by the window (GUI thread) while no playback runs.
+// Locks: `fileLock` makes each position-then-write here and each position-then-read of the
+// byte source (decoder thread) one step; it is never held while the Player's mutex is.
+// The status text has a lock of its own.
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+class Decoder;
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QRandomGenerator;
+
+// The content servers of a variant's mask (bits 0-9; a mask below 1 means server 0) in the
+// order they are tried: uniformly shuffled with draws from rng.
+QList<int> ServerOrder(int mask, QRandomGenerator& rng);
+
+// Host number of a request: each full pass over the servers switches between the two
+// host numbers of every server.
+int HostNumber(const QList<int>& servers, int attempt);
+
+// Transfer time-out in ms of the request made at `attempt` with n servers: one second,
+// plus one for every full pass over all 2n hosts, at most 20 s.
+int TransferTimeout(int attempt, int n);
+
+// The pause before the next request after a failure, in tenths of a second (2..20), and
+// whether the failure is shown to the user; `attempt` counts the requests made so far.
+int RetryPass(int attempt, int n);          // 0..9; from 5 on the status text is shown
+inline int RetryTenths(int pass) { return 2 * pass + 2; }
+
+// "http://dl<host><requestPath>?bytes=<bytes>&r=<attempt>&f=3&v=<build>".
+QString RequestUrl(int host, const QString& requestPath, qint64 bytes, int attempt);
+
+class Downloader : public QObject {
+    Q_OBJECT   // no signals: the macro gives tr() its "Downloader" translation context
+public:
+    Downloader(Decoder* decoder, QFile* file);
+    ~Downloader() override;
+
+    void Start();       // fetch thread: begins a fetch with the fields as the playback set them
+    void Download();    // fetch thread: issues one request
+    void Stop();        // fetch thread: aborts the current request, if any
+    void Close();       // fetch thread: frees the request and the network manager (shutdown)
+
+    QString StatusText() const;
+    void SetStatusText(const QString& text);
+
+    std::atomic<bool> active{false};          // a fetch is running
+    std::atomic<bool> stopRequested{false};
+    std::atomic<int> error{0};                // the EX kind that ended the fetch, 0 while none
+    std::atomic<qint64> bytesHeld{0};         // bytes of the file present locally
+    std::atomic<int> attempt{0};              // requests issued in this playback
+    QList<int> servers;                       // server numbers in the order tried
+    QString contentPath;                      // content domain + per-course path, ends in "/"
+    QString requestPath;                      // contentPath + file name
+    QMutex fileLock;                          // one position-then-transfer on `file` at a time
+
+private:
+    void OnReadyRead();
+    void OnFinished(const QString& host, int k, int n);
+
+    Decoder* const decoder;
+    QFile* const file;                        // the Decoder's file object
+    QNetworkAccessManager* network = nullptr; // created on the fetch thread when first needed
+    QNetworkReply* reply = nullptr;
+    mutable QMutex statusLock;
+    QString statusText;                       // shown beside the loading progress
+};

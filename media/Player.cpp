@@ -1,0 +1,210 @@
+#include "media/Player.h"
+
+#include "media/Av.h"
+#include "media/Decoder.h"
+
+#include <QAudioOutput>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr unsigned long kFreePollMs = 3;   // how often the write loop asks for free space
+}
+
+Player::Player(Decoder* decoder)
+    : decoder(decoder)
+{
+    setObjectName(QStringLiteral("Player"));
+}
+
+Player::~Player()
+{
+    Release();
+    wait();
+}
+
+void Player::Push(AVFrame* frame)
+{
+    if (!running) {
+        av_frame_free(&frame);
+        return;
+    }
+    QMutexLocker lock(&mutex);
+    if (queue.size() >= size_t(kQueueLimit))
+        spaceAvailable.wait(&mutex);
+    if (running)
+        queue.push_back(frame);
+    else
+        av_frame_free(&frame);
+    frameAvailable.wakeAll();
+}
+
+void Player::Flush()
+{
+    QMutexLocker lock(&mutex);
+    for (AVFrame* f : queue)
+        av_frame_free(&f);
+    queue.clear();
+    spaceAvailable.wakeAll();
+}
+
+void Player::Pause()
+{
+    playing = false;
+}
+
+void Player::Resume()
+{
+    playing = true;
+    QMutexLocker lock(&mutex);
+    resume.wakeAll();
+}
+
+void Player::Step()
+{
+    step = true;
+    QMutexLocker lock(&mutex);
+    resume.wakeAll();
+}
+
+void Player::Release()
+{
+    running = false;
+    playing = true;   // a paused run() must not go back to waiting for resume
+    {
+        QMutexLocker lock(&mutex);
+        frameAvailable.wakeAll();
+        spaceAvailable.wakeAll();
+        resume.wakeAll();
+    }
+    Flush();
+}
+
+void Player::Start(const QAudioDeviceInfo& dev, const QAudioFormat& fmt)
+{
+    wait();
+    device = dev;
+    format = fmt;
+    running = true;
+    playing = true;
+    start(QThread::TimeCriticalPriority);
+}
+
+int Player::Queued() const
+{
+    QMutexLocker lock(&mutex);
+    return int(queue.size());
+}
+
+Player::Stats Player::GetStats() const
+{
+    QMutexLocker lock(&mutex);
+    return stats;
+}
+
+void Player::Fail(int code)
+{
+    decoder->stopRequested = true;
+    Release();
+    emit decoder->Error(4, code, QString());
+}
+
+void Player::run()
+{
+    step = false;
+    QAudioOutput out(device, format);
+    out.setBufferSize(format.bytesPerFrame() * format.sampleRate() / 10);
+    QIODevice* sink = out.start();
+    const int period = out.periodSize();
+    const int bytesPerFrame = format.bytesPerFrame();
+    {
+        QMutexLocker lock(&mutex);
+        stats = Stats();
+        stats.opened = out.format();
+    }
+    Av::Fifo fifo(av_fifo_alloc2(size_t(std::max(2 * out.bufferSize(), 1)), 1, 0));
+    std::vector<char> scratch(size_t(std::max(period, 1)));
+
+    auto fatal = [&out] {
+        const QAudio::Error e = out.error();
+        return e != QAudio::NoError && e != QAudio::UnderrunError;
+    };
+    // Writes whole periods while the FIFO holds them; false when the output failed.
+    auto drain = [&]() -> bool {
+        while (period > 0 && sink && av_fifo_can_read(fifo.get()) >= size_t(period)) {
+            av_fifo_read(fifo.get(), scratch.data(), size_t(period));
+            while (out.bytesFree() < period) {
+                if (!running)
+                    return true;   // released: what is left is not played
+                if (fatal())
+                    return false;
+                QThread::msleep(kFreePollMs);
+            }
+            sink->write(scratch.data(), period);
+            QMutexLocker lock(&mutex);
+            stats.bytesWritten += period;
+        }
+        return true;
+    };
+
+    while (running) {
+        QMutexLocker lock(&mutex);
+        while (running && !playing && !step)
+            resume.wait(&mutex);
+        if (queue.empty()) {
+            if (!running)
+                continue;
+            frameAvailable.wait(&mutex);
+            if (queue.empty())
+                continue;
+        }
+        if (!running)
+            continue;
+        AVFrame* frame = queue.front();
+        queue.pop_front();
+        spaceAvailable.wakeAll();
+        lock.unlock();
+
+        if (frame->width != 0) {
+            if (decoder->PaintConnected())
+                emit decoder->Paint(frame);   // the receiver frees it
+            else
+                av_frame_free(&frame);
+            step = false;
+            continue;
+        }
+        if (step) {
+            av_frame_free(&frame);   // silent until the picture of the new position is up
+            continue;
+        }
+        if (fatal() || !fifo) {
+            av_frame_free(&frame);
+            Fail(out.error());
+            return;
+        }
+        {
+            QMutexLocker statsLock(&mutex);
+            stats.frameFormat = frame->format;
+            stats.frameRate = frame->sample_rate;
+            stats.frameChannels = frame->ch_layout.nb_channels;
+        }
+        const uint8_t* data = frame->data[0];
+        size_t left = size_t(frame->nb_samples) * size_t(bytesPerFrame);
+        bool ok = true;
+        while (left > 0 && ok && running) {
+            const size_t n = std::min(left, av_fifo_can_write(fifo.get()));
+            if (n == 0 && (period <= 0 || av_fifo_can_read(fifo.get()) < size_t(period)))
+                break;   // cannot happen with a FIFO of two device buffers; never spin
+            av_fifo_write(fifo.get(), data, n);
+            data += n;
+            left -= n;
+            ok = drain();
+        }
+        av_frame_free(&frame);
+        if (!ok) {
+            Fail(out.error());
+            return;
+        }
+    }
+}

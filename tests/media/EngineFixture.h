@@ -1,0 +1,234 @@
+// Shared pieces of the engine tests: generated lessons (kivotool), the reference server as
+// the content servers behind an HTTP proxy setting, and a Decoder with its signals recorded.
+#pragma once
+
+#include "app/core/Configs.h"
+#include "app/core/Globals.h"
+#include "media/Decoder.h"
+#include "media/Downloader.h"
+#include "media/FrameDrain.h"
+#include "media/Player.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace fixture {
+
+// The row pointer is only carried back by Started, never looked into.
+inline WMedia* Item()
+{
+    return reinterpret_cast<WMedia*>(quintptr(0x5eed));
+}
+
+inline const QByteArray& LessonId()
+{
+    static const QByteArray id = QByteArray::fromHex("5f2b0c9e8d7a6b5c4d3e2f10");
+    return id;
+}
+
+// Runs `kivotool gen` into `path`; empty on success, the tool's complaint otherwise.
+inline QString MakeLesson(const QString& path, const QStringList& options)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(KIVOTOOL), QStringList{QStringLiteral("gen")} + options + QStringList{path});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return QStringLiteral("kivotool gen failed: ") + QString::fromUtf8(tool.readAllStandardError());
+    return QString();
+}
+
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool WriteAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+// One logged content request.
+struct Request {
+    int status = 0;
+    int host = -1;          // N of "dl<N>..."
+    QString path;
+    QUrlQuery query;
+    QString note;
+    qint64 Bytes() const { return query.queryItemValue(QStringLiteral("bytes")).toLongLong(); }
+    int Attempt() const { return query.queryItemValue(QStringLiteral("r")).toInt(); }
+};
+
+// The reference server as a child process, reached through the application's HTTP proxy
+// setting, so every request the engine makes arrives in absolute form and is logged.
+class RefServer {
+public:
+    static constexpr const char* kCourse = "course1";
+    static QString ContentPath() { return QStringLiteral(".cdn.orva.test/%1/").arg(QLatin1String(kCourse)); }
+
+    ~RefServer() { Stop(); }
+
+    bool Start(const QString& contentRoot)
+    {
+        process.start(QStringLiteral(REFSERVER),
+                      {QStringLiteral("--content"), contentRoot, QStringLiteral("--port"), QStringLiteral("0"),
+                       QStringLiteral("--exit-on-eof")});
+        const QRegularExpression ready(QStringLiteral("^listening 127\\.0\\.0\\.1:(\\d+)$"));
+        while (port == 0 && process.waitForReadyRead(5000)) {
+            while (process.canReadLine()) {
+                const auto m = ready.match(QString::fromUtf8(process.readLine()).trimmed());
+                if (m.hasMatch())
+                    port = quint16(m.captured(1).toUInt());
+            }
+        }
+        if (port == 0)
+            return false;
+        direct.setProxy(QNetworkProxy::NoProxy);
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
+        return true;
+    }
+
+    void Stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(2000);
+    }
+
+    // A control command; the body on status 200, a null array otherwise.
+    QByteArray Ctl(const QString& command)
+    {
+        QNetworkReply* reply =
+            direct.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/_ctl/%2").arg(port).arg(command))));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return status == 200 ? (body.isNull() ? QByteArray("") : body) : QByteArray();
+    }
+
+    bool Reset()
+    {
+        return !Ctl(QStringLiteral("faults/clear")).isNull() && !Ctl(QStringLiteral("log/clear")).isNull();
+    }
+
+    bool Fault(const QString& rule) { return !Ctl(QStringLiteral("fault?") + rule).isNull(); }
+
+    QList<Request> Log()
+    {
+        QList<Request> out;
+        const QRegularExpression line(QStringLiteral("^\\d+ (\\d+) (\\S+)(?: (.*))?$"));
+        for (const QString& text : QString::fromUtf8(Ctl(QStringLiteral("log"))).split('\n', Qt::SkipEmptyParts)) {
+            const auto m = line.match(text);
+            if (!m.hasMatch())
+                continue;
+            const QUrl url(m.captured(2));
+            Request r;
+            r.status = m.captured(1).toInt();
+            const auto host = QRegularExpression(QStringLiteral("^dl(\\d+)\\.")).match(url.host());
+            r.host = host.hasMatch() ? host.captured(1).toInt() : -1;
+            r.path = url.path();
+            r.query = QUrlQuery(url);
+            r.note = m.captured(3);
+            out.append(r);
+        }
+        return out;
+    }
+
+    quint16 port = 0;
+
+private:
+    QProcess process;
+    QNetworkAccessManager direct;
+};
+
+// A Decoder with every signal recorded and the frames going to a FrameDrain.
+class Engine {
+public:
+    Engine()
+        : started(&decoder, &Decoder::Started),
+          downloading(&decoder, &Decoder::Downloading),
+          loading(&decoder, &Decoder::Loading),
+          playing(&decoder, &Decoder::Playing),
+          error(&decoder, &Decoder::Error)
+    {
+        QObject::connect(&decoder, &Decoder::Paint, &drain, &FrameDrain::Take);
+    }
+    ~Engine()
+    {
+        decoder.Shutdown();
+        QCoreApplication::processEvents();   // frames still on their way are freed
+    }
+
+    // Starts a playback of the lesson in `dir` and returns at once.
+    void Play(const QString& dir, const LessonMedia& media, int s0 = 0)
+    {
+        decoder.courseDir = dir;
+        decoder.Start(Item(), media, s0);
+    }
+
+    // Stops and waits until the playback has ended; false when it did not end in time.
+    bool StopAndWait(int limitMs = 5000)
+    {
+        decoder.Stop();
+        return WaitIdle(limitMs);
+    }
+
+    bool WaitIdle(int limitMs = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (decoder.pendingStarts > 0 && t.elapsed() < limitMs)
+            QTest::qWait(10);
+        QCoreApplication::processEvents();
+        return decoder.pendingStarts == 0;
+    }
+
+    // Seconds reported by Playing so far (including -1 and -2).
+    QList<int> Seconds() const
+    {
+        QList<int> out;
+        for (const auto& args : playing)
+            out.append(args.at(0).toInt());
+        return out;
+    }
+
+    bool Reported(int second) const { return Seconds().contains(second); }
+
+    Decoder decoder;
+    FrameDrain drain;
+    QSignalSpy started, downloading, loading, playing, error;
+};
+
+// One Configs for the whole test program, back to defaults for every test.
+inline void ResetSettings()
+{
+    static const Configs defaults;   // no database: built-in defaults
+    if (!CONFS)
+        CONFS = new Configs(defaults);
+    *CONFS = defaults;
+}
+
+}  // namespace fixture
