@@ -1,0 +1,158 @@
+#include "player/WMain.h"
+#include "app/core/Configs.h"
+#include "app/core/Globals.h"
+#include "player/BButton.h"
+#include "player/MError.h"
+#include "player/MImage.h"
+#include "player/MLoad.h"
+#include "player/MVideoC.h"
+#include "player/MVideoG.h"
+#include "player/WFoot.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cmath>
+
+WMain::WMain(QWidget* parent)
+    : QWidget(parent), sideIcon(QStringLiteral(":/img/side.svg")),
+      sideOnIcon(QStringLiteral(":/img/side_on.svg")), sideOnVIcon(QStringLiteral(":/img/side_on_v.svg"))
+{
+}
+
+WMain::~WMain() = default;
+
+void WMain::Init()
+{
+    image = new MImage(this);
+    load = new MLoad(this);
+    // The exam and text screens join the stack here, between the loading panel and the
+    // sidebar button, once lessons of those kinds exist.
+    sideButton = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 0, 0);
+    sideButton->setParent(this);
+    sideButton->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
+    sideButton->hide();
+    error = new MError(this);
+    foot = new WFoot(this);
+    if (logo)
+        logo->raise();
+    if (head)
+        head->raise();
+    initialised = true;
+    HideAll();
+    SideIcon();
+    resizeEvent(nullptr);
+}
+
+void WMain::SideIcon()
+{
+    if (!initialised)
+        return;
+    const QIcon& icon = !sideShown ? sideIcon : narrow ? sideOnVIcon : sideOnIcon;
+    sideButton->setIcon(icon);
+    foot->side->setIcon(icon);
+}
+
+bool WMain::Surface()
+{
+    if (surface && madeGpu == CONFS->vgpu && madeHwd == CONFS->vhwd && madeQuality == CONFS->vquality)
+        return false;
+    delete surface;
+    madeGpu = CONFS->vgpu;
+    madeHwd = CONFS->vhwd;
+    madeQuality = CONFS->vquality;
+    if (madeGpu) {
+        auto* s = new MVideoG(this);
+        surface = s;
+        surfaceWidget = s;
+    } else {
+        auto* s = new MVideoC(this);
+        surface = s;
+        surfaceWidget = s;
+    }
+    surfaceWidget->lower();
+    surface->Show(0, 0);
+    resizeEvent(nullptr);
+    return true;
+}
+
+QRect WMain::Fit(int w, int h, int vw, int vh)
+{
+    // Rounded halves away from zero; the halvings truncate.
+    const int wf = int(std::lround(double(h) * vw / vh));
+    const int hf = int(std::lround(double(w) * vh / vw));
+    if (hf <= h)
+        return QRect(0, (h - hf) / 2, w, hf);
+    return QRect((w - wf) / 2, 0, wf, h);
+}
+
+void WMain::resizeEvent(QResizeEvent*)
+{
+    const int w = width(), h = height();
+    if (logo)
+        logo->setFixedSize(w, h);
+    if (head)
+        head->setFixedWidth(w);
+    if (!initialised)
+        return;
+    // An audio lesson has no picture size: the surface stays hidden and is not fitted.
+    if (surface && videoWidth > 0 && videoHeight > 0) {
+        const QRect fit = Fit(w, h, videoWidth, videoHeight);
+        surface->Size(fit.topLeft(), fit.size());
+    }
+    for (QWidget* panel : std::initializer_list<QWidget*>{load, image, error})
+        panel->setFixedSize(w, h);
+    sideButton->move(w - 48, h - 48);
+    foot->move(0, h - foot->height());
+    foot->setFixedWidth(w);
+}
+
+void WMain::Controls(bool show)
+{
+    if (!initialised)
+        return;
+    if (show) {
+        idleTicks = 0;
+    } else if (++idleTicks != 3) {
+        return;
+    }
+    foot->setVisible(show && hasMedia);
+    if (!head || head->isVisible() == show)
+        return;
+    head->setVisible(show);
+    const bool fullScreen = window()->isFullScreen();
+    setCursor(!show && fullScreen ? Qt::BlankCursor : Qt::ArrowCursor);
+}
+
+void WMain::Paint(AVFrame* frame)
+{
+    if (surface)
+        surface->Paint(frame);
+    else
+        av_frame_free(&frame);   // no surface yet (no course opened): nothing can show it
+    load->Stop();
+}
+
+void WMain::Loading(double fraction, const QString& text)
+{
+    if (logo)
+        logo->hide();
+    error->hide();
+    if (fraction < 1)
+        load->Show(fraction, text);
+    else
+        load->Stop();
+}
+
+void WMain::HideAll()
+{
+    hasMedia = false;
+    load->Stop();
+    error->hide();
+    image->hide();
+    foot->hide();
+    sideButton->hide();
+    if (surface)
+        surface->Show(0, 0);
+}
