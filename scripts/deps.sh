@@ -11,7 +11,7 @@ PKGS=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   ffmpeg libcpp-httplib-dev libssl-dev openssl
   python3-fonttools fonts-dejavu-core
-  xvfb xauth pulseaudio pulseaudio-utils libgl1-mesa-dri
+  xvfb xauth pulseaudio pulseaudio-utils libgl1-mesa-dri dbus
 )
 [ "${1:-}" = "--fuzz" ] && PKGS+=(clang-14 libclang-rt-14-dev)
 
