@@ -219,7 +219,10 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
         return Fail(EX(0));
     Downloader& dl = *downloader_;
     const qint64 pos = readPos;
-    if (dl.bytesHeld - pos <= kReadAhead) {
+    // Wait only while bytes are still missing: near the end of a complete file less than the
+    // read-ahead lies ahead by nature, and draining presentation there would stall the
+    // picture and sound for nothing.
+    if (dl.bytesHeld < mediaSize && dl.bytesHeld - pos <= kReadAhead) {
         // Let presentation use up what is decoded before the loading state shows.
         while (player_->Queued() > 0 && player_->running)
             QThread::msleep(kPollMs);

@@ -80,6 +80,8 @@ private slots:
         QCOMPARE(e.downloading[0][0].toInt(), 3);
 
         QTRY_VERIFY_WITH_TIMEOUT(e.Reported(-2), 10000);
+        // A complete file never waits for bytes, not even in its last read-ahead.
+        QCOMPARE(e.loading.size(), 0);
         const qint64 elapsed = clock.elapsed();
         // Each receiver of the report gets it on its own; wait for both of ours.
         QTRY_VERIFY_WITH_TIMEOUT(queuedAtEnd >= 0 && ptsAtEnd >= 0, 2000);
