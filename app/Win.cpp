@@ -1,10 +1,39 @@
 #include "app/Win.h"
+#include "app/Icon.h"
 #include "app/WDialog.h"
+#include "app/WHead.h"
+#include "app/WSide.h"
 #include "app/core/Configs.h"
+#include "app/core/Globals.h"
+#include "media/Decoder.h"
+#include "player/BButton.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QScreen>
+#include <QSizeGrip>
 #include <QSqlError>
+#include <QVBoxLayout>
+
+QFontMetrics* Win::fmetrics = nullptr;
+
+namespace {
+QFontMetrics* NameMetrics()
+{
+    // At 7800 / (average width at 100 points) points an average character is about 78 pixels
+    // wide, so 2300 pixels hold about 29 of them whatever the screen's resolution.
+    QFont font(QStringLiteral("kvfont"));
+    font.setPointSize(100);
+    font.setPointSize(7800 / QFontMetrics(font).averageCharWidth());
+    return new QFontMetrics(font);
+}
+}
 
 Win::Win()
 {
@@ -16,6 +45,140 @@ Win::Win()
     setMinimumSize(352, 198);
     resize(900, 600);
     setWindowTitle(QCoreApplication::applicationName());
+
+    if (!fmetrics)
+        fmetrics = NameMetrics();
+
+    grid = new QGridLayout(this);
+    grid->setSpacing(1);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    main = new WMain(this);
+    main->setObjectName(QStringLiteral("main"));
+    main->setMinimumSize(250, 197);
+    main->setAttribute(Qt::WA_Hover);
+    main->logo = Logo();
+    head = new WHead(main);
+    main->head = head;
+    grid->addWidget(main, 0, 0);
+
+    side = new WSide(this);
+    Resized();
+
+    grip = new QSizeGrip(this);
+    grip->setFixedSize(16, 16);
+    grip->move(width() - 16, height() - 16);
+
+    // On screen early: the rest of the set-up takes a moment, and the user sees it working.
+    setCursor(Qt::WaitCursor);
+    show();
+    QCoreApplication::processEvents();
+
+    Icon::Build();
+    main->Init();
+
+    // The decoder runs its own thread at time-critical priority, registers the types its
+    // queued signals carry and silences the media library's log.
+    decoder = new Decoder;
+    Connect();
+    Target(main->size());
+    main->installEventFilter(this);
+
+    net = new QNetworkAccessManager(this);
+    net->setTransferTimeout(60000);
+    net->setAutoDeleteReplies(true);
+
+    clock = startTimer(1000, Qt::CoarseTimer);
+    setCursor(Qt::ArrowCursor);
+    if (closeWaiting)
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+Win::~Win()
+{
+    // Ends the engine's threads before the views its queued reports would reach go away.
+    delete decoder;
+}
+
+QWidget* Win::Logo()
+{
+    auto* logo = new QFrame(main);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setStyleSheet(QStringLiteral("#logo {background: black}"));
+    auto* picture = new QLabel;
+    picture->setPixmap(QPixmap(QStringLiteral(":/skin/logo")));
+    picture->setScaledContents(true);
+    picture->setFixedSize(110, 110);
+    auto* name = new QLabel(QLatin1String(App::Name));
+    name->setStyleSheet(QStringLiteral("font-size: 32px; font-weight: bold"));
+    name->setFixedHeight(32);
+    name->setAlignment(Qt::AlignCenter);
+    auto* version = new QLabel(QStringLiteral("Version ") + QLatin1String(App::Version));
+    version->setStyleSheet(QStringLiteral("font-size: 15px"));
+    version->setAlignment(Qt::AlignCenter);
+
+    auto* column = new QVBoxLayout(logo);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch();
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    column->addSpacing(10);
+    column->addWidget(name);
+    column->addWidget(version);
+    column->addStretch();
+    return logo;
+}
+
+void Win::Connect()
+{
+    connect(decoder, &Decoder::Paint, main, &WMain::Paint);
+    connect(decoder, &Decoder::Loading, main, &WMain::Loading);
+
+    connect(head->pin, &QPushButton::clicked, this, [this] { Pin(); });
+    connect(head->min, &QPushButton::clicked, this, [this] { Minimize(); });
+    connect(head->max, &QPushButton::clicked, this, [this] { showMaximized(); });
+    connect(head->norm, &QPushButton::clicked, this, [this] { showNormal(); });
+    connect(head->full, &QPushButton::clicked, this, [this] { showFullScreen(); });
+    connect(head->close, &QPushButton::clicked, this, [this] { close(); });
+
+    connect(main->foot->play, &QPushButton::clicked, this, [this] { PlayPause(); });
+    connect(main->foot->side, &QPushButton::clicked, this, [this] { SideTog(); });
+    connect(main->sideButton, &QPushButton::clicked, this, [this] { SideTog(); });
+}
+
+void Win::Target(const QSize& viewSize)
+{
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    decoder->targetWidth = qRound(viewSize.width() * ratio);
+    decoder->targetHeight = qRound(viewSize.height() * ratio);
+    decoder->scalePending.store(true, std::memory_order_release);
+}
+
+void Win::SideTog()
+{
+    const bool show = side->isHidden();
+    side->setVisible(show);
+    main->sideShown = show;
+    main->SideIcon();
+}
+
+void Win::Pin()
+{
+    pinned = !pinned;
+    setWindowFlag(Qt::WindowStaysOnTopHint, pinned);
+    // Changing a flag hides the window.
+    show();
+    head->Pinned(pinned);
+}
+
+void Win::Minimize()
+{
+    // A frameless window cannot be minimised by the window manager: give it a frame for the
+    // moment it takes, then take the frame away again (it stays minimised).
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    show();
+    showMinimized();
+    setWindowFlag(Qt::FramelessWindowHint, true);
     show();
 }
 
@@ -28,17 +191,4 @@ bool Win::DbError(const QSqlError& error)
         ->Message(tr("DB %1 Error.").arg(int(error.type())) + QStringLiteral("<br>") + error.driverText(),
                   true);
     return true;
-}
-
-bool Win::event(QEvent* e)
-{
-    if (e->type() == QEvent::Close) {
-        // The window never closes by itself: it quits the program once it has put its state
-        // away, so the event loop ends with the window still alive.
-        e->ignore();
-        hide();
-        QCoreApplication::quit();
-        return true;
-    }
-    return QFrame::event(e);
 }

@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
+#include "app/core/Configs.h"
 #include "app/core/Database.h"
 
 #include <QApplication>
@@ -135,6 +136,7 @@ private slots:
     {
         TestStore store;
         QVERIFY(Database::Open());
+        CONFS = new Configs;
         QTranslator english;
         QVERIFY(english.load(":/qm/English"));
         QCoreApplication::installTranslator(&english);

@@ -1,0 +1,35 @@
+// A main window over a fresh store, as start-up builds it, for the window's tests.
+#pragma once
+#include "TestStore.h"
+#include "app/Startup.h"
+#include "app/Win.h"
+#include "app/core/Configs.h"
+#include "app/core/Database.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// Records the URLs handed to the system browser.
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+template <class W = Win> struct WinFixture {
+    TestStore store;
+    std::unique_ptr<W> win;
+
+    explicit WinFixture(bool ltr = true)
+    {
+        QVERIFY(Database::Open());
+        CONFS = new Configs;
+        CONFS->ltr = ltr;
+        win = std::make_unique<W>();
+        QVERIFY(QTest::qWaitForWindowExposed(win.get()));
+    }
+    ~WinFixture() { win.reset(); }   // before the store closes CONFS
+};
