@@ -2,6 +2,8 @@
 // placement, and the ownership of the frames it is given.
 #include "player/MVideoC.h"
 
+#include "TestFrames.h"
+
 #include <QtTest>
 
 #include <cstring>
@@ -11,43 +13,7 @@ namespace {
 const QRgb red = 0xffff0000, blue = 0xff0000ff, green = 0xff00ff00, white = 0xffffffff;
 const QRgb black = 0xff000000, pad = 0xffff00ff;
 
-// Builds frames whose memory is one counted buffer, so a test sees every release.
-struct Frames {
-    int freed = 0;
-
-    static void Free(void* opaque, uint8_t* data)
-    {
-        ++*static_cast<int*>(opaque);
-        av_free(data);
-    }
-
-    // A frame of `format` whose planes have the given line sizes and row counts, every byte
-    // set to `fill`.
-    AVFrame* Make(AVPixelFormat format, int width, int height, QVector<QPair<int, int>> planes,
-                  uint8_t fill)
-    {
-        size_t total = 0;
-        for (const auto& p : planes)
-            total += size_t(p.first) * p.second;
-        auto* memory = static_cast<uint8_t*>(av_malloc(total));
-        AVFrame* f = av_frame_alloc();
-        if (!memory || !f)
-            qFatal("out of memory");
-        std::memset(memory, fill, total);
-        f->buf[0] = av_buffer_create(memory, total, Free, &freed, 0);
-        if (!f->buf[0])
-            qFatal("out of memory");
-        f->format = format;
-        f->width = width;
-        f->height = height;
-        uint8_t* at = memory;
-        for (int i = 0; i < planes.size(); ++i) {
-            f->data[i] = at;
-            f->linesize[i] = planes[i].first;
-            at += size_t(planes[i].first) * planes[i].second;
-        }
-        return f;
-    }
+struct Frames : TestFrames {
 
     // An rgb32 picture painted by `colour`, with `extra` bytes of padding colour per line.
     AVFrame* Rgb(int width, int height, int extra, const std::function<QRgb(int, int)>& colour)
