@@ -5,10 +5,16 @@
 #include "app/WSide.h"
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
+#include "app/core/SleepGuard.h"
+#include "library/WContent.h"
 #include "media/Decoder.h"
 #include "player/BButton.h"
+#include "player/MError.h"
 #include "player/WFoot.h"
+#include "player/WGain.h"
 #include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -77,6 +83,7 @@ Win::Win()
     Icon::Build();
     main->Init();
 
+    guard = MakeSleepGuard();
     // The decoder runs its own thread at time-critical priority, registers the types its
     // queued signals carry and silences the media library's log.
     decoder = new Decoder;
@@ -133,6 +140,41 @@ void Win::Connect()
 {
     connect(decoder, &Decoder::Paint, main, &WMain::Paint);
     connect(decoder, &Decoder::Loading, main, &WMain::Loading);
+    connect(decoder, &Decoder::Started, this, &Win::Started);
+    connect(decoder, &Decoder::Downloading, this, &Win::Downloading);
+    connect(decoder, &Decoder::Playing, this, &Win::Playing);
+    connect(decoder, &Decoder::Error, this, &Win::Error);
+
+    // The sliders then take the stored volume and speed, which reaches the decoder through
+    // the same slots (also when the slider already stands there).
+    WFoot* foot = main->foot;
+    connect(foot->line, &QSlider::valueChanged, this, &Win::Jump);
+    connect(foot->gain->slider, &QSlider::valueChanged, this, &Win::Gain);
+    if (foot->gain->slider->value() == CONFS->pgain)
+        Gain(CONFS->pgain);
+    else
+        foot->gain->slider->setValue(CONFS->pgain);
+    connect(foot->rate->slider, &QSlider::valueChanged, this, &Win::Rate);
+    if (foot->rate->slider->value() == CONFS->prate)
+        Rate(CONFS->prate);
+    else
+        foot->rate->slider->setValue(CONFS->prate);
+
+    connect(main->error, &MError::RetryLesson, this, [this] {
+        if (lastMedia)
+            Start(lastMedia);
+    });
+    connect(main->error, &MError::Redownload, this, [this] {
+        if (WMedia* media = lastMedia) {
+            Remove(media);
+            Start(media);
+        }
+    });
+    connect(main->error, &MError::GoExam, this, [this] {
+        // Start stops first, which forgets the exam item.
+        if (WContent* item = examItem)
+            Start(item);
+    });
 
     connect(head->pin, &QPushButton::clicked, this, [this] { Pin(); });
     connect(head->min, &QPushButton::clicked, this, [this] { Minimize(); });

@@ -4,10 +4,18 @@
 // behind it, routes the engine's reports to the views and handles keys, mouse gestures,
 // focus changes, resizing and closing. GUI thread only.
 #pragma once
+#include "media/LessonMedia.h"   // first: the opaque WMedia* metatype of the engine's reports
+
+#include <QByteArray>
 #include <QFrame>
 #include <QPoint>
+#include <QVector>
+
+#include <memory>
 
 class Decoder;
+class SleepGuard;
+class WContent;
 class QFontMetrics;
 class QGridLayout;
 class QKeyEvent;
@@ -17,6 +25,14 @@ class QSqlError;
 class WHead;
 class WMain;
 class WSide;
+
+// One stretch of a lesson watched without a jump, in units of 5 seconds.
+struct VView {
+    qint16 start = 0;
+    qint16 end = 0;
+    // A position in seconds in 5-second units, rounded to the nearest, halves away from zero.
+    static qint16 Unit(int seconds);
+};
 
 class Win : public QFrame {
     Q_OBJECT   // the style sheet selects the window by its class name
@@ -44,10 +60,49 @@ public:
     // a seek is pending, while nothing is open, or beyond what has been fetched.
     void Step(int seconds);
 
+    // Playback session (WinSession.cpp). All on the GUI thread.
+    // Opens a course item: a media lesson goes to the decoder from its stored position. Does
+    // nothing for the open item, while a start already waits behind the running one, or while
+    // an exam runs.
+    void Start(WContent* item);
+    // Closes the open item, storing where a media lesson was left and reporting what was
+    // watched. keepView leaves the panels as they are; quitting is for the program's end: the
+    // report is only stored and the decoder's thread ends.
+    void Stop(bool keepView, bool quitting);
+    // The decoder's reports.
+    void Started(WMedia* item, int width, int height);
+    void Downloading(int seconds);
+    void Playing(int position, bool jumped);
+    void Error(int kind, int code, const QString& text);
+    // The control bar's sliders.
+    void Jump(int seconds);
+    void Gain(int step);   // 0..100
+    void Rate(int step);   // 0..35, 5 is normal speed
+    // Deletes both variants of the lesson's file in the course folder, stopping it first
+    // when it was the last lesson started.
+    void Remove(WMedia* item);
+    // Where the lesson starts: its stored position while "pcont" is on, else (or without a
+    // stored position) 0. The decoder still starts at 0 when too little of it is left or fetched.
+    int ResumePosition(const WMedia* item) const;
+    // True, with a notice, while an exam is running.
+    bool ExamActive();
+    // Queues a record for the course server. kind -1 is a watched-intervals report.
+    void Upload(int kind, const QByteArray& body, bool quitting);
+    // The watched-intervals report: the lesson's 12-byte id, then each interval's start and
+    // end as big-endian 16-bit numbers.
+    static QByteArray ViewReport(const QByteArray& mid, const QVector<VView>& views);
+
     bool pinned = false;     // kept on top of other windows
     bool dragging = false;   // the player view is being dragged to move the window
     bool playing = false;    // a media lesson is playing, not paused
     int lastPos = 0;         // the last second the decoder reported for the open lesson
+    int viewStart = 0;       // where the running watched stretch began, seconds
+    WContent* current = nullptr;   // the item Start opened; null after Stop
+    WMedia* lastMedia = nullptr;   // the media lesson started last; stays after Stop
+    WContent* examItem = nullptr;  // the current item's gating exam, or the exam being taken
+    QVector<VView> views;          // stretches of the open lesson watched without a jump
+    // Holds the display awake while a video plays; tests put a recording guard in.
+    std::unique_ptr<SleepGuard> guard;
     int narrow = -1;         // 1 below 651 pixels of width, 0 from there, -1 before the first layout
     QPoint anchor;           // pointer's screen position at the last drag step
 
@@ -66,8 +121,8 @@ protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-    // Whether an exam is running, which keeps the window from closing. The exam screen
-    // answers it (showing its notice) once exams can be taken; until then none can run.
+    // Whether the exam item is being taken. ExamActive asks it before any item opens and
+    // before the window closes.
     virtual bool examRunning();
 
 private:
@@ -88,9 +143,9 @@ private:
     bool MediaOpen() const;
     void PlayIcon();
     // The display-sleep rule after every change of `playing`: keeps the display awake while a
-    // video plays. The platform's power assertion is wired in with the rest of playback
-    // control; until then this applies nothing.
+    // video plays.
     void SleepRule();
+    void ShowSide();   // shows the sidebar with its toggle icons, as after SideTog
 
     int clock = 0;              // the one-second timer
     bool closeWaiting = false;  // a close request came while the window was being built

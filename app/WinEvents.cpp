@@ -230,19 +230,16 @@ void Win::Resized()
 
 void Win::Close()
 {
-    if (examRunning())
+    if (ExamActive())
         return;
     hide();
     QCoreApplication::processEvents();
-    // The lesson ends for good: the engine's threads stop and nothing reports any more.
-    playing = false;
-    SleepRule();
-    decoder->Stop();
+    // The lesson ends for good: its position and watched stretches are stored, the engine's
+    // threads stop (also when nothing was open) and nothing reports any more.
+    Stop(true, true);
     decoder->Shutdown();
     // Speed and volume are kept in memory while they change and stored only here.
     CONFS->Update(QStringLiteral("prate"), CONFS->prate);
     CONFS->Update(QStringLiteral("pgain"), CONFS->pgain);
     QCoreApplication::quit();
 }
-
-bool Win::examRunning() { return false; }

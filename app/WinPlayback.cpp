@@ -1,5 +1,9 @@
 // The parts of playback control that the window's keys, mouse gestures and buttons use.
 #include "app/Win.h"
+#include "library/WContent.h"
+
+#include "app/WSide.h"
+#include "app/core/SleepGuard.h"
 #include "media/Decoder.h"
 #include "media/Player.h"
 #include "player/BButton.h"
@@ -44,6 +48,13 @@ void Win::Step(int seconds)
 
 void Win::SleepRule()
 {
-    // Holding and releasing the display-sleep assertion comes with the rest of playback
-    // control (starting and stopping lessons); the callers already run it at every change.
+    if (guard)
+        KeepDisplayAwake(*guard, playing, lastMedia != nullptr, lastMedia && lastMedia->audioOnly);
+}
+
+void Win::ShowSide()
+{
+    side->show();
+    main->sideShown = true;
+    main->SideIcon();
 }

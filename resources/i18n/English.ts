@@ -18,6 +18,25 @@
         <source>Reset APP</source>
         <translation>Reset the Program</translation>
     </message>
+    <message>
+        <source>Rate Computation.</source>
+        <translation>Increasing the playback speed proportionally increases the processing load and in devices with a weak processor, it can cause an interruption in the playback.</translation>
+    </message>
+    <message>
+        <source>Understand</source>
+        <translation>Understand</translation>
+    </message>
+    <message>
+        <source>Exam Active.</source>
+        <translation>The exam is not over.</translation>
+    </message>
+</context>
+<context>
+    <name>WDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

@@ -1,0 +1,287 @@
+// The lesson controller: opening and closing course items, the engine's reports, seeking,
+// speed and volume, resume positions, watched-interval reports and deleting a lesson's files.
+#include "app/Win.h"
+#include "library/WContent.h"
+
+#include "app/WDialog.h"
+#include "app/WSide.h"
+#include "app/core/Configs.h"
+#include "app/core/Globals.h"
+#include "media/Decoder.h"
+#include "media/Player.h"
+#include "player/MError.h"
+#include "player/MImage.h"
+#include "player/MLoad.h"
+#include "player/MVideo.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QSqlQuery>
+#include <QtEndian>
+
+#include <cmath>
+
+qint16 VView::Unit(int seconds)
+{
+    return qint16(std::lround(seconds * 0.2));
+}
+
+QByteArray Win::ViewReport(const QByteArray& mid, const QVector<VView>& views)
+{
+    QByteArray body = mid.left(12);
+    for (const VView& v : views) {
+        char pair[4];
+        qToBigEndian<qint16>(v.start, pair);
+        qToBigEndian<qint16>(v.end, pair + 2);
+        body.append(pair, 4);
+    }
+    return body;
+}
+
+void Win::Start(WContent* item)
+{
+    if (!item || item == current || !decoder || decoder->pendingStarts > 1 || ExamActive())
+        return;
+    Stop(false, false);
+    main->Loading(0, QString());
+
+    examItem = item->exam;
+    if (examItem && examItem->kind == WContent::EXAM && !static_cast<WExam*>(examItem)->passed) {
+        main->HideAll();
+        main->error->Show(5, 0, QString());   // its "Go to Exam" button starts `examItem`
+        return;
+    }
+    current = item;
+    item->Mark(true);
+
+    switch (item->kind) {
+    case WContent::MEDIA: {
+        auto* media = static_cast<WMedia*>(item);
+        // Pausing the scheduled download of this lesson comes with the download list.
+        lastMedia = media;
+        decoder->Start(media, media->Lesson(), ResumePosition(media));
+        break;
+    }
+    case WContent::TEXT:
+        // The text lesson's screen comes with text lessons; until then only the item is open.
+        break;
+    case WContent::EXAM:
+        examItem = item;
+        // The exam screen comes with exams; until then only the item is open.
+        break;
+    }
+}
+
+int Win::ResumePosition(const WMedia* item) const
+{
+    if (!CONFS->pcont)
+        return 0;
+    // A failing statement reads as no stored position.
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+    q.addBindValue(item->mid);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+void Win::Stop(bool keepView, bool quitting)
+{
+    if (decoder) {
+        main->Controls(true);
+        if (MediaOpen() && decoder->player()->running)
+            decoder->Pause();
+        playing = false;
+        PlayIcon();
+        SleepRule();
+    }
+    if (!keepView) {
+        main->HideAll();
+        main->image->Show(main->defaultPicture);
+    }
+    if (!current)
+        return;
+    current->Mark(false);
+
+    if (current->kind == WContent::MEDIA) {
+        auto* media = static_cast<WMedia*>(current);
+        // Stored whether or not lessons resume: turning "pcont" on later finds it. A failed
+        // write only loses the position.
+        QSqlQuery q;
+        q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+        q.addBindValue(media->mid);
+        q.addBindValue(lastPos);
+        q.exec();
+
+        if (lastPos - viewStart >= 6)
+            views.append({VView::Unit(viewStart), VView::Unit(lastPos)});
+        viewStart = 0;
+        lastPos = 0;
+        main->foot->Playing(0);
+        if (!views.isEmpty()) {
+            Upload(-1, ViewReport(media->mid, views), quitting);
+            views.clear();
+        }
+
+        if (decoder) {
+            decoder->Stop();
+            if (quitting)
+                decoder->Shutdown();
+        }
+        // Letting the scheduled downloads go on comes with the download list.
+    }
+    current = nullptr;
+    examItem = nullptr;
+}
+
+void Win::Started(WMedia* item, int width, int height)
+{
+    main->hasMedia = true;
+    // An audio lesson reports 0 by 0; the surface keeps the last video's proportions, which
+    // nothing uses while the picture covers it.
+    if (width > 0 && height > 0) {
+        main->videoWidth = width;
+        main->videoHeight = height;
+    }
+    main->foot->Prepare(item->duration, item->name, &item->chapters);
+    if (main->load->isVisible())
+        main->load->Stop();
+    main->image->hide();
+    if (item->audioOnly)
+        main->image->Show(item->picture.isEmpty() ? main->defaultPicture : item->picture);
+    else if (main->surface)
+        main->surface->Show(width, height);
+    main->Controls(true);
+    // The view places its panels itself when it is resized; a resize to its own size lays
+    // them out again around the new surface or picture.
+    QResizeEvent relayout(main->size(), main->size());
+    QCoreApplication::sendEvent(main, &relayout);
+}
+
+void Win::Downloading(int seconds)
+{
+    main->foot->line->Fetched(seconds);
+}
+
+void Win::Playing(int position, bool jumped)
+{
+    if (position >= 0) {
+        // A jump ends the running stretch; only stretches of 6 seconds or more count.
+        if (jumped) {
+            if (lastPos - viewStart >= 6)
+                views.append({VView::Unit(viewStart), VView::Unit(lastPos)});
+            viewStart = position;
+        }
+        lastPos = position;
+        main->foot->Playing(position);
+        return;
+    }
+    if (decoder) {
+        main->Controls(true);
+        if (MediaOpen()) {
+            if (position == -1) {
+                decoder->Resume();
+                playing = true;
+            } else {
+                if (decoder->player()->running)
+                    decoder->Pause();
+                playing = false;
+            }
+        } else {
+            playing = false;
+        }
+        PlayIcon();
+        SleepRule();
+    }
+    ShowSide();
+}
+
+void Win::Error(int kind, int code, const QString& text)
+{
+    Stop(false, false);
+    ShowSide();
+    main->HideAll();
+    main->error->Show(kind, code, text);
+}
+
+void Win::Jump(int seconds)
+{
+    if (decoder)
+        decoder->Seek(seconds, 0);
+}
+
+void Win::Gain(int step)
+{
+    CONFS->pgain = step;   // stored when the program closes
+    if (!decoder)
+        return;
+    decoder->gain = step * 0.01;
+    decoder->volumePending.store(true, std::memory_order_release);
+}
+
+void Win::Rate(int step)
+{
+    CONFS->prate = step;   // stored when the program closes
+    const double rate = step * 0.1 + 0.5;
+    if (decoder) {
+        decoder->rate = rate;
+        decoder->tempoPending.store(true, std::memory_order_release);
+    }
+    main->foot->rate->label->setText(WRate::Text(rate));
+    if (step >= 6 && !CONFS->pratea) {
+        // Not blocking: the new speed already plays while the user reads.
+        (new WDialog(this))
+            ->Button(tr("Understand"),
+                     [] {
+                         CONFS->pratea = true;
+                         CONFS->Update(QStringLiteral("pratea"), 1);
+                     })
+            ->Message(tr("Rate Computation."), true);
+    }
+}
+
+void Win::Remove(WMedia* item)
+{
+    if (!item)
+        return;
+    // The decoder holds the file open while the lesson plays.
+    if (item == lastMedia)
+        Stop(false, false);
+    // The course folder is the one the decoder plays from.
+    const QDir folder(decoder ? decoder->courseDir : QString());
+    for (const bool low : {false, true})
+        QFile::remove(folder.filePath(LessonFileName(item->mid, low)));
+}
+
+bool Win::examRunning()
+{
+    return examItem && examItem->kind == WContent::EXAM && static_cast<WExam*>(examItem)->running;
+}
+
+bool Win::ExamActive()
+{
+    if (!examRunning())
+        return false;
+    (new WDialog(this))
+        ->Button(QCoreApplication::translate("WDialog", "Close"), {})
+        ->Message(tr("Exam Active."), true);
+    return true;
+}
+
+void Win::Upload(int kind, const QByteArray& body, bool quitting)
+{
+    // For now every record is only kept in the queue table; sending it, with the client's
+    // tag and the kind in front of the body, and sending at once unless quitting, come with
+    // the upload queue.
+    Q_UNUSED(kind)
+    Q_UNUSED(quitting)
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
+    q.addBindValue(body);
+    q.exec();
+}
