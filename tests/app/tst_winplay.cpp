@@ -1,0 +1,101 @@
+// A generated lesson started through the window plays to its end on both video surfaces of
+// a real window, and a screenshot taken while it plays shows the picture in the fitted
+// rectangle with the control bar over the player.
+#include "tst_win.h"
+#include "library/WContent.h"
+#include "media/Decoder.h"
+#include "player/WFoot.h"
+#include "app/WSide.h"
+#include "player/WMain.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+
+namespace {
+const char* const Mid = "5f2b0c9e8d7a6b5c4d3e2f10";
+
+bool Dark(QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40; }
+}
+
+class TestWinPlay : public QObject {
+    Q_OBJECT
+    QTemporaryDir media;
+    QString lesson;
+
+private slots:
+    void initTestCase()
+    {
+        Startup::PrepareApplication();   // resources and the style sheet, as at start-up
+        lesson = media.filePath("lesson.kivo");
+        QProcess tool;
+        tool.start(KIVOTOOL, {"gen", "--duration", "4", "--size", "320x180", "--fps", "25", "--gop", "25", lesson});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+    }
+
+    void playsToTheEnd_data()
+    {
+        QTest::addColumn<bool>("gpu");
+        QTest::newRow("raster") << false;
+        QTest::newRow("opengl") << true;
+    }
+    void playsToTheEnd()
+    {
+        QFETCH(bool, gpu);
+        WinFixture<> f;
+        Win* win = f.win.get();
+        CONFS->vgpu = gpu;
+        QTemporaryDir course;
+        QVERIFY(QFile::copy(lesson, course.filePath(QStringLiteral("%1.kivo").arg(Mid))));
+        const QByteArray content = QStringLiteral(R"([{"type":"seg","stat":1,"name":"One"},
+            {"type":"vid","stat":1,"cdn":[1],"_id":"%1","name":"Lesson","time":4000,"size":[%2,0]}])")
+                                       .arg(Mid)
+                                       .arg(QFileInfo(lesson).size())
+                                       .toUtf8();
+        const CourseDocument doc = CourseDocument::Read(QByteArray("{}"), content, QByteArray("{}"));
+        QCOMPARE(doc.items.size(), 1);
+        auto* item = static_cast<WMedia*>(WContent::Make(doc.items.first(), win->side));
+        win->decoder->courseDir = course.path();
+        QVERIFY(win->main->Surface());   // as opening a course does
+        QSignalSpy playing(win->decoder, &Decoder::Playing);
+        QSignalSpy errors(win->decoder, &Decoder::Error);
+
+        win->Start(item);
+        QTRY_VERIFY_WITH_TIMEOUT(win->lastPos >= 1, 10000);
+        QVERIFY(win->main->hasMedia);
+        QVERIFY(win->main->foot->isVisible());
+        QVERIFY(win->main->surfaceWidget->isVisible());
+        const QRect fit = WMain::Fit(win->main->width(), win->main->height(), 320, 180);
+        QCOMPARE(win->main->surfaceWidget->geometry(), fit);
+
+        // A real screenshot of the window on the X server.
+        QTest::qWait(200);
+        const QImage shot = win->screen()->grabWindow(win->winId()).toImage();
+        const QString saved = QDir::temp().filePath(QStringLiteral("orva-playing-%1.png").arg(gpu ? "opengl" : "raster"));
+        shot.save(saved);
+        qInfo("screenshot: %s", qPrintable(saved));
+        const QPoint origin = win->main->mapTo(win, QPoint(0, 0));
+        const qreal ratio = shot.width() / qreal(win->width());
+        auto at = [&](QPoint p) { return shot.pixel(int((origin.x() + p.x()) * ratio), int((origin.y() + p.y()) * ratio)); };
+        // The picture fills its rectangle: its upper part shows the colour bars, not black.
+        const QPoint inside(fit.center().x(), fit.top() + fit.height() / 4);
+        QVERIFY2(!Dark(at(inside)), qPrintable(QString::number(at(inside), 16)));
+        // Outside the fitted rectangle (between header and picture) the player stays black.
+        if (fit.top() > 90)
+            QVERIFY(Dark(at(QPoint(fit.center().x(), fit.top() - 10))));
+        // The control bar sits at the bottom edge over the player.
+        QCOMPARE(win->main->foot->geometry().bottom(), win->main->height() - 1);
+
+        // Played to its end: the end of the lesson is reported.
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(playing.begin(), playing.end(),
+                                             [](const QList<QVariant>& a) { return a.at(0).toInt() == -2; }),
+                                 15000);
+        QCOMPARE(errors.size(), 0);
+        win->Stop(false, false);
+        QTRY_COMPARE_WITH_TIMEOUT(win->decoder->pendingStarts.load(), 0, 5000);
+    }
+};
+
+QTEST_MAIN(TestWinPlay)
+#include "tst_winplay.moc"
