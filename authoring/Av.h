@@ -16,6 +16,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "media/Av.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,23 +40,11 @@ inline int Check(int ret, const std::string& what) {
   return ret;
 }
 
-struct InputCloser {
-  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
 struct OutputCloser {  // output contexts own their AVIOContext when the format needs a file
   void operator()(AVFormatContext* c) const {
     if (c->pb && !(c->oformat->flags & AVFMT_NOFILE)) avio_closep(&c->pb);
     avformat_free_context(c);
   }
-};
-struct CodecCloser {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 struct BsfFreer {
   void operator()(AVBSFContext* b) const { av_bsf_free(&b); }
@@ -72,11 +62,12 @@ struct IoCloser {  // for AVIOContexts opened with avio_open
   void operator()(AVIOContext* io) const { avio_closep(&io); }
 };
 
-using InputPtr = std::unique_ptr<AVFormatContext, InputCloser>;
+// The owners the player's engine uses too.
+using InputPtr = Av::Input;
+using CodecPtr = Av::Codec;
+using FramePtr = Av::Frame;
+using PacketPtr = Av::Packet;
 using OutputPtr = std::unique_ptr<AVFormatContext, OutputCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using BsfPtr = std::unique_ptr<AVBSFContext, BsfFreer>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFreer>;
