@@ -1,0 +1,233 @@
+#include "library/CourseStore.h"
+
+#include "library/CourseFile.h"
+
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <initializer_list>
+
+namespace {
+
+// The default connection as it is: a closed store is not opened again behind the caller's
+// back (after a reset the file is gone, and reopening would create an empty one).
+QSqlDatabase Db()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+
+// The error of a failed statement. Qt refuses statements on a closed connection without
+// setting any error, so a failure without one is reported as a connection error, never
+// as success.
+QSqlError Failure(const QSqlQuery& q)
+{
+    if (q.lastError().type() != QSqlError::NoError)
+        return q.lastError();
+    const QSqlError db = Db().lastError();
+    if (db.type() != QSqlError::NoError)
+        return db;
+    return QSqlError(QStringLiteral("The database is not open."), QString(), QSqlError::ConnectionError);
+}
+
+// Prepares and runs one statement with positional values.
+bool Run(QSqlQuery& q, const char* sql, std::initializer_list<QVariant> values, QSqlError* error)
+{
+    if (!q.prepare(QLatin1String(sql))) {
+        *error = Failure(q);
+        return false;
+    }
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = Failure(q);
+        return false;
+    }
+    *error = QSqlError();
+    return true;
+}
+
+QSqlError Exec(const char* sql, std::initializer_list<QVariant> values)
+{
+    QSqlQuery q(Db());
+    QSqlError error;
+    Run(q, sql, values, &error);
+    return error;
+}
+
+// JSON text is kept as text in the TEXT columns, so the store stays readable as text.
+QVariant Text(const QByteArray& utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+}  // namespace
+
+namespace CourseStore {
+
+bool Read(const QByteArray& lid, const QByteArray& cid, Record* out, QSqlError* error)
+{
+    QSqlError local;
+    QSqlError* err = error ? error : &local;
+    QSqlQuery q(Db());
+    // A course without a licence row (a hand-made or carried-over store) still opens: its
+    // licence values read as empty and the caller supplies the defaults it needs.
+    if (!Run(q,
+             "SELECT c.path, c.info, c.data, c.sync, l.user, l.tag, l.state, l.cpath, l.cdomain "
+             "FROM courses c LEFT JOIN licences l ON l.lid = c.lid WHERE c.lid = ? AND c.cid = ?",
+             {lid, cid}, err))
+        return false;
+    if (!q.next()) {
+        // next() fails without an error when there is simply no row.
+        if (q.lastError().type() != QSqlError::NoError) {
+            *err = q.lastError();
+        }
+        return false;
+    }
+    Record r;
+    r.lid = lid;
+    r.cid = cid;
+    r.path = q.value(0).toString();
+    r.info = q.value(1).toByteArray();
+    r.data = q.value(2).toByteArray();
+    r.sync = q.value(3).toLongLong();
+    r.user = q.value(4).toByteArray();
+    r.tag = q.value(5).toByteArray();
+    r.state = q.value(6).toByteArray();
+    if (r.state.size() != 4)
+        r.state = QByteArray(4, '\0');
+    r.cpath = q.value(7).toString();
+    r.cdomain = q.value(8).toString();
+    if (out)
+        *out = r;
+    return true;
+}
+
+QList<Entry> List(QSqlError* error)
+{
+    QSqlError local;
+    QSqlError* err = error ? error : &local;
+    QList<Entry> list;
+    QSqlQuery q(Db());
+    // Never-opened courses (no `last`) after all others, in the order they were added.
+    if (!Run(q,
+             "SELECT c.lid, c.cid, c.path, c.info, l.cpath FROM courses c "
+             "LEFT JOIN licences l ON l.lid = c.lid "
+             "ORDER BY c.last IS NULL, c.last DESC, c.rowid",
+             {}, err))
+        return list;
+    while (q.next()) {
+        Entry e;
+        e.lid = q.value(0).toByteArray();
+        e.cid = q.value(1).toByteArray();
+        e.path = q.value(2).toString();
+        e.info = q.value(3).toByteArray();
+        e.cpath = q.value(4).toString();
+        list << e;
+    }
+    if (q.lastError().type() != QSqlError::NoError) {
+        *err = q.lastError();
+        return {};
+    }
+    return list;
+}
+
+QSqlError StoreDocument(const QByteArray& lid, const QByteArray& cid, const QByteArray& info,
+                        const QByteArray& data, qint64 sync)
+{
+    return Exec("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?",
+                {Text(info), data, sync, lid, cid});
+}
+
+QSqlError StoreState(const QByteArray& lid, const QByteArray& state)
+{
+    return Exec("UPDATE licences SET state=? WHERE lid=?", {state, lid});
+}
+
+QSqlError Opened(const QByteArray& lid, const QByteArray& cid, qint64 ms)
+{
+    return Exec("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?", {ms, lid, cid});
+}
+
+QSqlError SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path)
+{
+    return Exec("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?", {path, lid, cid});
+}
+
+QSqlError Delete(const QByteArray& lid, const QByteArray& cid)
+{
+    return Exec("DELETE FROM courses WHERE lid=? AND cid=?", {lid, cid});
+}
+
+QSqlError QueueDownload(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
+                        bool low, qint64 size, const QString& name)
+{
+    return Exec("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)",
+                {lid, cid, mid, low ? 1 : 0, size, name});
+}
+
+AddResult Add(const CourseFile& file, const QString& path, QSqlError* error)
+{
+    QSqlError local;
+    QSqlError* err = error ? error : &local;
+    QSqlDatabase db = Db();
+    if (!db.isOpen() || !db.transaction()) {
+        *err = db.lastError().type() != QSqlError::NoError
+                   ? db.lastError()
+                   : QSqlError(QStringLiteral("The database is not open."), QString(), QSqlError::ConnectionError);
+        return AddResult::Failed;
+    }
+    auto fail = [&]() {
+        db.rollback();
+        return AddResult::Failed;
+    };
+
+    {
+        QSqlQuery q(db);
+        if (!Run(q, "SELECT 1 FROM courses WHERE lid=? AND cid=?", {file.lid, file.cid}, err))
+            return fail();
+        if (q.next()) {
+            q.finish();
+            db.rollback();
+            *err = QSqlError();
+            return AddResult::Duplicate;
+        }
+        if (q.lastError().type() != QSqlError::NoError) {
+            *err = q.lastError();
+            return fail();
+        }
+    }
+    {
+        // A new course: summary from the file, empty content list, stamp 0 until the first
+        // refresh, never opened (`last` NULL). `star` is left alone, as everywhere.
+        QSqlQuery q(db);
+        const QByteArray info = QJsonDocument(file.info).toJson(QJsonDocument::Compact);
+        if (!Run(q,
+                 "INSERT INTO courses (lid, cid, data, info, path, sync, last) "
+                 "VALUES (?, ?, ?, ?, ?, 0, NULL)",
+                 {file.lid, file.cid, QByteArray("[]"), Text(info), path}, err))
+            return fail();
+    }
+    {
+        // A licence row that exists belongs to other courses of the same licence too: the
+        // file's newer tag, course path and domain replace the old ones, while the learner's
+        // state and the server's state stay.
+        QSqlQuery q(db);
+        if (!Run(q,
+                 "INSERT INTO licences (lid, user, info, tag, cpath, cdomain, state) "
+                 "VALUES (?, '{}', '{}', ?, ?, ?, NULL) "
+                 "ON CONFLICT(lid) DO UPDATE SET tag=excluded.tag, cpath=excluded.cpath, "
+                 "cdomain=excluded.cdomain",
+                 {file.lid, file.tag, file.cpath, file.cdomain}, err))
+            return fail();
+    }
+    if (!db.commit()) {
+        *err = db.lastError();
+        return fail();
+    }
+    *err = QSqlError();
+    return AddResult::Added;
+}
+
+}  // namespace CourseStore

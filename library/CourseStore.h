@@ -1,0 +1,69 @@
+// The library's statements on the local store: courses, their licence rows and queued
+// downloads. Plain functions over the default connection; GUI thread only, like every
+// statement. A failed statement is returned as its QSqlError (type NoError on success) so
+// the caller can hand it to the window's database-error report.
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QSqlError>
+#include <QString>
+
+struct CourseFile;
+
+namespace CourseStore {
+
+// What opening a course reads: the course row with its licence row.
+struct Record {
+    QByteArray lid, cid;   // 12 bytes each
+    QString path;          // storage folder
+    QByteArray info;       // summary, JSON text (may be empty)
+    QByteArray data;       // content list, JSON text (may be empty)
+    qint64 sync = 0;       // stamp of the stored document; 0 when never refreshed
+    QByteArray user;       // user state, JSON text (may be empty)
+    QByteArray tag;        // client tag
+    QByteArray state;      // 4 bytes of server state (four zero bytes when none or no 4 bytes are stored)
+    QString cpath;         // course path value, 40 hex digits
+    QString cdomain;       // content domain, starts with "."
+    // A course without a licence row (a carried-over or hand-made store) still reads: user,
+    // tag, cpath and cdomain are then empty, and the caller falls back to the build's
+    // default content domain (App::ContentDomain()) when cdomain is empty.
+};
+
+// One query over the course and its licence row. Returns false when there is no such course
+// (*error has type NoError) or the statement failed (then *error says why).
+bool Read(const QByteArray& lid, const QByteArray& cid, Record* out, QSqlError* error);
+
+// A course of the library as the course list shows it.
+struct Entry {
+    QByteArray lid, cid;
+    QString path;
+    QByteArray info;   // summary, JSON text
+    QString cpath;     // course path value (download page)
+};
+// Every course, most recently opened first; courses never opened come last, in the order
+// they were added. A failed query returns an empty list with *error set.
+QList<Entry> List(QSqlError* error);
+
+// Stores a new document and its stamp (compact JSON texts).
+QSqlError StoreDocument(const QByteArray& lid, const QByteArray& cid, const QByteArray& info,
+                        const QByteArray& data, qint64 sync);
+// Stores the 4 bytes of server state of a licence.
+QSqlError StoreState(const QByteArray& lid, const QByteArray& state);
+// Records when the course was opened (ms since the epoch).
+QSqlError Opened(const QByteArray& lid, const QByteArray& cid, qint64 ms);
+QSqlError SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path);
+// Removes the course row only: its files, licence row and queued downloads stay.
+QSqlError Delete(const QByteArray& lid, const QByteArray& cid);
+// Queues a lesson file for download; fails (unique index) when it is already queued.
+QSqlError QueueDownload(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
+                        bool low, qint64 size, const QString& name);
+
+enum class AddResult { Added, Duplicate, Failed };
+// Adds the course of a course file with its storage folder: the course row (summary, empty
+// content list, stamp 0, never opened) and its licence row (tag, course path value, content
+// domain; a licence row that exists keeps its user and server state). A course already in
+// the library is left as it is (Duplicate). Both rows are written in one transaction; when
+// it fails (Failed, *error set) neither is.
+AddResult Add(const CourseFile& file, const QString& path, QSqlError* error);
+
+}  // namespace CourseStore

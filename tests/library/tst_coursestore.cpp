@@ -1,0 +1,385 @@
+// The library's statements on a real store: adding a course with its licence row, reading it
+// back for opening, the course list's order, the updates of refresh, opening, moving and
+// deleting, queued downloads, and failures that must reach the caller as errors.
+#include "TestStore.h"
+#include "app/core/Database.h"
+#include "library/CourseFile.h"
+#include "library/CourseStore.h"
+
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+QByteArray Key(int n)
+{
+    return QByteArray::fromHex("5a5a5a5a5a5a5a5a5a5a5a") + char(n);
+}
+
+CourseFile File(const QByteArray& lid, const QByteArray& cid, const QString& name = QStringLiteral("Course"))
+{
+    CourseFile f;
+    f.lid = lid;
+    f.cid = cid;
+    f.tag = QByteArray::fromHex("9a3c51e07b2d48f6");
+    f.cpath = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    f.cdomain = QStringLiteral(".cdn.orva.test");
+    f.info = QJsonObject{{"name", name}};
+    return f;
+}
+
+// The rows a statement returns, each as its columns joined by "|" (NULL shows as "NULL").
+QStringList Rows(const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.exec(sql))
+        return {QStringLiteral("error: ") + q.lastError().text()};
+    while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.record().count(); ++i)
+            cols << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+        out << cols.join('|');
+    }
+    return out;
+}
+
+bool Exec(const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(QSqlDatabase::database());
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+CourseStore::AddResult Add(const CourseFile& f, const QString& path)
+{
+    QSqlError error;
+    const CourseStore::AddResult r = CourseStore::Add(f, path, &error);
+    if (r != CourseStore::AddResult::Failed && error.type() != QSqlError::NoError)
+        qWarning() << "Add returned an error with a non-failure result:" << error.text();
+    return r;
+}
+
+CourseStore::Record Read(const QByteArray& lid, const QByteArray& cid)
+{
+    CourseStore::Record r;
+    QSqlError error;
+    if (!CourseStore::Read(lid, cid, &r, &error))
+        qWarning() << "Read failed:" << error.text();
+    return r;
+}
+
+}  // namespace
+
+class TestCourseStore : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestStore> store;
+
+private slots:
+    void init()
+    {
+        store = std::make_unique<TestStore>();
+        QVERIFY(Database::Open());
+    }
+    void cleanup() { store.reset(); }
+
+    void addThenRead()
+    {
+        CourseFile f = File(Key(1), Key(2), QString::fromUtf8("\xD8\xAF\xD9\x88\xD8\xB1\xD9\x87 \"one\""));
+        f.info.insert("img", "cover.png");
+        QSqlError error;
+        QCOMPARE(CourseStore::Add(f, QStringLiteral("/courses/One"), &error), CourseStore::AddResult::Added);
+        QCOMPARE(error.type(), QSqlError::NoError);
+
+        CourseStore::Record r;
+        QVERIFY(CourseStore::Read(f.lid, f.cid, &r, &error));
+        QCOMPARE(error.type(), QSqlError::NoError);
+        QCOMPARE(r.lid, f.lid);
+        QCOMPARE(r.cid, f.cid);
+        QCOMPARE(r.path, QStringLiteral("/courses/One"));
+        QCOMPARE(QJsonDocument::fromJson(r.info).object(), f.info);
+        QCOMPARE(r.info, QJsonDocument(f.info).toJson(QJsonDocument::Compact));
+        QCOMPARE(r.data, QByteArray("[]"));
+        QCOMPARE(r.sync, qint64(0));
+        QCOMPARE(r.user, QByteArray("{}"));
+        QCOMPARE(r.tag, f.tag);
+        QCOMPARE(r.state, QByteArray(4, '\0'));
+        QCOMPARE(r.cpath, f.cpath);
+        QCOMPARE(r.cdomain, f.cdomain);
+
+        // Never opened, no star; the summary is kept as text, the keys as bytes.
+        QCOMPARE(Rows("SELECT last, star, sync, typeof(info), typeof(lid), typeof(cid) FROM courses"),
+                 QStringList{"NULL|NULL|0|text|blob|blob"});
+        QCOMPARE(Rows("SELECT info, typeof(tag), state FROM licences"), QStringList{"{}|blob|NULL"});
+
+        // The server's state comes back only as exactly 4 bytes.
+        QCOMPARE(CourseStore::StoreState(f.lid, QByteArray::fromHex("01020304")).type(), QSqlError::NoError);
+        QCOMPARE(Read(f.lid, f.cid).state, QByteArray::fromHex("01020304"));
+        QCOMPARE(CourseStore::StoreState(f.lid, QByteArray::fromHex("010203")).type(), QSqlError::NoError);
+        QCOMPARE(Read(f.lid, f.cid).state, QByteArray(4, '\0'));
+    }
+
+    void updatesChangeOnlyTheirCourse()
+    {
+        // Two courses under one licence and one under another: every update must hit its own
+        // row only, with its values in their own columns.
+        const QByteArray lid = Key(1), other = Key(9);
+        QCOMPARE(Add(File(lid, Key(2), "A"), "/a"), CourseStore::AddResult::Added);
+        QCOMPARE(Add(File(lid, Key(3), "B"), "/b"), CourseStore::AddResult::Added);
+        QCOMPARE(Add(File(other, Key(2), "C"), "/c"), CourseStore::AddResult::Added);
+
+        const qint64 stamp = -1234567890123456789LL;
+        QCOMPARE(CourseStore::StoreDocument(lid, Key(2), R"({"name":"A2"})", R"([{"type":"seg","stat":1}])", stamp).type(),
+                 QSqlError::NoError);
+        QCOMPARE(CourseStore::Opened(lid, Key(2), 1700000000123LL).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::SetPath(lid, Key(2), QString::fromUtf8("/new place/\xC3\xA9")).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreState(other, QByteArray::fromHex("a0b0c0d0")).type(), QSqlError::NoError);
+
+        const CourseStore::Record a = Read(lid, Key(2));
+        QCOMPARE(a.info, QByteArray(R"({"name":"A2"})"));
+        QCOMPARE(a.data, QByteArray(R"([{"type":"seg","stat":1}])"));
+        QCOMPARE(a.sync, stamp);
+        QCOMPARE(a.path, QString::fromUtf8("/new place/\xC3\xA9"));
+        QCOMPARE(a.state, QByteArray(4, '\0'));
+        QCOMPARE(Rows("SELECT last FROM courses WHERE path = '/new place/\xC3\xA9'"), QStringList{"1700000000123"});
+
+        for (const auto& [l, c, path, name] : {std::make_tuple(lid, Key(3), "/b", "B"), std::make_tuple(other, Key(2), "/c", "C")}) {
+            const CourseStore::Record r = Read(l, c);
+            QCOMPARE(r.path, QString(path));
+            QCOMPARE(r.info, QByteArray(R"({"name":")") + name + "\"}");
+            QCOMPARE(r.data, QByteArray("[]"));
+            QCOMPARE(r.sync, qint64(0));
+        }
+        QCOMPARE(Read(other, Key(2)).state, QByteArray::fromHex("a0b0c0d0"));
+        QCOMPARE(Rows("SELECT count(*) FROM courses WHERE last IS NOT NULL"), QStringList{"1"});
+        QCOMPARE(Rows("SELECT count(*) FROM licences"), QStringList{"2"});
+    }
+
+    void duplicateAddLeavesRowsUntouched()
+    {
+        const CourseFile f = File(Key(1), Key(2), "First");
+        QCOMPARE(Add(f, "/first"), CourseStore::AddResult::Added);
+        QCOMPARE(CourseStore::StoreDocument(f.lid, f.cid, R"({"name":"Refreshed"})", "[1]", 9).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::Opened(f.lid, f.cid, 500).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreState(f.lid, "abcd").type(), QSqlError::NoError);
+
+        CourseFile again = File(Key(1), Key(2), "Second");
+        again.tag = QByteArray::fromHex("ffff");
+        again.cpath = QStringLiteral("ffffffffffffffffffffffffffffffffffffffff");
+        again.cdomain = QStringLiteral(".other.test");
+        QSqlError error;
+        QCOMPARE(CourseStore::Add(again, "/second", &error), CourseStore::AddResult::Duplicate);
+        QCOMPARE(error.type(), QSqlError::NoError);
+
+        const CourseStore::Record r = Read(f.lid, f.cid);
+        QCOMPARE(r.path, QStringLiteral("/first"));
+        QCOMPARE(r.info, QByteArray(R"({"name":"Refreshed"})"));
+        QCOMPARE(r.data, QByteArray("[1]"));
+        QCOMPARE(r.sync, qint64(9));
+        QCOMPARE(r.tag, f.tag);
+        QCOMPARE(r.cpath, f.cpath);
+        QCOMPARE(r.cdomain, f.cdomain);
+        QCOMPARE(r.state, QByteArray("abcd"));
+        QCOMPARE(Rows("SELECT last FROM courses"), QStringList{"500"});
+        QCOMPARE(Rows("SELECT count(*) FROM licences"), QStringList{"1"});
+        // The failed attempt left no transaction open: later statements still commit.
+        QCOMPARE(Add(File(Key(1), Key(3)), "/third"), CourseStore::AddResult::Added);
+        QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"2"});
+    }
+
+    void addKeepsTheLearnersAndServersLicenceState()
+    {
+        // A licence row from an earlier course (or the older store) holds the passed exams,
+        // the publisher's information and the server's state; a new course file renews only
+        // the values it carries.
+        QVERIFY(Exec("INSERT INTO licences (lid, user, info, tag, cpath, cdomain, state) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {Key(1), QByteArray(R"({"exams":["e1"]})"), R"({"pub":1})", QByteArray::fromHex("00"),
+                      "old", ".old.test", QByteArray::fromHex("01020304")}));
+        const CourseFile f = File(Key(1), Key(2));
+        QCOMPARE(Add(f, "/p"), CourseStore::AddResult::Added);
+
+        const CourseStore::Record r = Read(f.lid, f.cid);
+        QCOMPARE(r.user, QByteArray(R"({"exams":["e1"]})"));
+        QCOMPARE(r.state, QByteArray::fromHex("01020304"));
+        QCOMPARE(r.tag, f.tag);
+        QCOMPARE(r.cpath, f.cpath);
+        QCOMPARE(r.cdomain, f.cdomain);
+        QCOMPARE(Rows("SELECT info FROM licences"), QStringList{R"({"pub":1})"});
+    }
+
+    void courseWithoutLicenceRowStillReads()
+    {
+        // The older store's courses arrive with lid, cid, info and path only.
+        QVERIFY(Exec("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)",
+                     {Key(1), Key(2), R"({"name":"Old"})", "/old"}));
+        CourseStore::Record r;
+        QSqlError error;
+        QVERIFY(CourseStore::Read(Key(1), Key(2), &r, &error));
+        QCOMPARE(r.path, QStringLiteral("/old"));
+        QCOMPARE(r.info, QByteArray(R"({"name":"Old"})"));
+        QVERIFY(r.data.isEmpty());
+        QCOMPARE(r.sync, qint64(0));
+        QVERIFY(r.user.isEmpty());
+        QVERIFY(r.tag.isEmpty());
+        QCOMPARE(r.state, QByteArray(4, '\0'));
+        QVERIFY(r.cpath.isEmpty());
+        QVERIFY(r.cdomain.isEmpty());
+
+        const QList<CourseStore::Entry> list = CourseStore::List(&error);
+        QCOMPARE(error.type(), QSqlError::NoError);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].lid, Key(1));
+        QVERIFY(list[0].cpath.isEmpty());
+    }
+
+    void readOfMissingCourse()
+    {
+        QCOMPARE(Add(File(Key(1), Key(2)), "/p"), CourseStore::AddResult::Added);
+        CourseStore::Record r;
+        r.path = QStringLiteral("untouched");
+        QSqlError error(QStringLiteral("stale"), QString(), QSqlError::UnknownError);
+        QVERIFY(!CourseStore::Read(Key(1), Key(3), &r, &error));
+        QCOMPARE(error.type(), QSqlError::NoError);
+        QCOMPARE(r.path, QStringLiteral("untouched"));
+        // The key is compared as bytes: the same digits as text name no course.
+        QVERIFY(!CourseStore::Read(Key(1).toHex(), Key(2).toHex(), &r, &error));
+        QCOMPARE(error.type(), QSqlError::NoError);
+    }
+
+    void listOrder()
+    {
+        // Added in this order; opened at 300, 100 and 200; two never opened, the first of
+        // them with the largest key, so only the adding order puts it first.
+        struct Course {
+            QByteArray lid, cid;
+            qint64 last;  // 0: never opened
+        };
+        const Course courses[] = {
+            {Key(0xf0), Key(1), 0},
+            {Key(5), Key(1), 100},
+            {Key(0x01), Key(1), 0},
+            {Key(7), Key(1), 300},
+            {Key(6), Key(1), 200},
+        };
+        for (const Course& c : courses) {
+            CourseFile f = File(c.lid, c.cid, QString::number(c.last));
+            f.cpath = QString::number(c.last).repeated(40).left(40);
+            QCOMPARE(Add(f, "/" + QString::number(c.last)), CourseStore::AddResult::Added);
+        }
+        for (const Course& c : courses)
+            if (c.last)
+                QCOMPARE(CourseStore::Opened(c.lid, c.cid, c.last).type(), QSqlError::NoError);
+
+        QSqlError error;
+        const QList<CourseStore::Entry> list = CourseStore::List(&error);
+        QCOMPARE(error.type(), QSqlError::NoError);
+        QStringList order;
+        for (const CourseStore::Entry& e : list) {
+            order << QString::fromLatin1(e.lid.right(1).toHex());
+            // Each entry carries its own course's values.
+            const QString last = e.path.mid(1);
+            QCOMPARE(e.info, QByteArray(R"({"name":")") + last.toUtf8() + "\"}");
+            QCOMPARE(e.cpath, last.repeated(40).left(40));
+            QCOMPARE(e.cid, Key(1));
+        }
+        QCOMPARE(order, QStringList({"07", "06", "05", "f0", "01"}));
+    }
+
+    void deleteKeepsLicenceAndDownloads()
+    {
+        QCOMPARE(Add(File(Key(1), Key(2)), "/a"), CourseStore::AddResult::Added);
+        QCOMPARE(Add(File(Key(1), Key(3)), "/b"), CourseStore::AddResult::Added);
+        const QByteArray mid = QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa");
+        QCOMPARE(CourseStore::QueueDownload(Key(1), Key(2), mid, false, 1000, "Lesson").type(), QSqlError::NoError);
+
+        QCOMPARE(CourseStore::Delete(Key(1), Key(2)).type(), QSqlError::NoError);
+        CourseStore::Record r;
+        QSqlError error;
+        QVERIFY(!CourseStore::Read(Key(1), Key(2), &r, &error));
+        QCOMPARE(error.type(), QSqlError::NoError);
+        QVERIFY(CourseStore::Read(Key(1), Key(3), &r, &error));
+        QCOMPARE(Rows("SELECT count(*) FROM licences"), QStringList{"1"});
+        QCOMPARE(Rows("SELECT name FROM downloads"), QStringList{"Lesson"});
+        QCOMPARE(CourseStore::List(&error).size(), 1);
+
+        // The course can be added again afterwards.
+        QCOMPARE(Add(File(Key(1), Key(2)), "/a"), CourseStore::AddResult::Added);
+    }
+
+    void queueDownloadOncePerVariant()
+    {
+        const QByteArray mid = QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa");
+        QCOMPARE(CourseStore::QueueDownload(Key(1), Key(2), mid, false, 5000000000LL, QString::fromUtf8("\xD8\xAF\xD8\xB1\xD8\xB3 1")).type(),
+                 QSqlError::NoError);
+        QVERIFY(CourseStore::QueueDownload(Key(1), Key(2), mid, false, 1, "again").type() != QSqlError::NoError);
+        QCOMPARE(CourseStore::QueueDownload(Key(1), Key(2), mid, true, 2000, "low").type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::QueueDownload(Key(1), Key(3), mid, false, 3000, "other course").type(), QSqlError::NoError);
+
+        QCOMPARE(Rows("SELECT hex(lid), hex(cid), hex(mid), low, size, name FROM downloads ORDER BY id"),
+                 QStringList({"5A5A5A5A5A5A5A5A5A5A5A01|5A5A5A5A5A5A5A5A5A5A5A02|AAAAAAAAAAAAAAAAAAAAAAAA|0|5000000000|" + QString::fromUtf8("\xD8\xAF\xD8\xB1\xD8\xB3 1"),
+                              "5A5A5A5A5A5A5A5A5A5A5A01|5A5A5A5A5A5A5A5A5A5A5A02|AAAAAAAAAAAAAAAAAAAAAAAA|1|2000|low",
+                              "5A5A5A5A5A5A5A5A5A5A5A01|5A5A5A5A5A5A5A5A5A5A5A03|AAAAAAAAAAAAAAAAAAAAAAAA|0|3000|other course"}));
+    }
+
+    void failedAddWritesNeitherRow()
+    {
+        // The licence statement fails after the course row went in: the course row must go too.
+        QVERIFY(Exec("DROP TABLE licences"));
+        QSqlError error;
+        QCOMPARE(CourseStore::Add(File(Key(1), Key(2)), "/p", &error), CourseStore::AddResult::Failed);
+        QCOMPARE(error.type(), QSqlError::StatementError);
+        QVERIFY2(error.text().contains("licences"), qPrintable(error.text()));
+        QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"0"});
+
+        // Statements that read the licence table fail the same way, and say so.
+        QVERIFY(Exec("INSERT INTO courses (lid, cid, path) VALUES (?, ?, '/p')", {Key(1), Key(2)}));
+        CourseStore::Record r;
+        QVERIFY(!CourseStore::Read(Key(1), Key(2), &r, &error));
+        QCOMPARE(error.type(), QSqlError::StatementError);
+        QVERIFY(CourseStore::List(&error).isEmpty());
+        QCOMPARE(error.type(), QSqlError::StatementError);
+        QVERIFY(CourseStore::StoreState(Key(1), "abcd").type() != QSqlError::NoError);
+    }
+
+    void closedStoreReportsEveryFailure()
+    {
+        QCOMPARE(Add(File(Key(1), Key(2)), "/p"), CourseStore::AddResult::Added);
+        QSqlDatabase::database().close();
+
+        const QByteArray l = Key(1), c = Key(2);
+        const QList<std::pair<const char*, std::function<QSqlError()>>> calls = {
+            {"Read", [&] { CourseStore::Record r; QSqlError e; return CourseStore::Read(l, c, &r, &e) ? QSqlError() : e; }},
+            {"List", [&] { QSqlError e; CourseStore::List(&e); return e; }},
+            {"StoreDocument", [&] { return CourseStore::StoreDocument(l, c, "{}", "[]", 1); }},
+            {"StoreState", [&] { return CourseStore::StoreState(l, "abcd"); }},
+            {"Opened", [&] { return CourseStore::Opened(l, c, 1); }},
+            {"SetPath", [&] { return CourseStore::SetPath(l, c, "/q"); }},
+            {"Delete", [&] { return CourseStore::Delete(l, c); }},
+            {"QueueDownload", [&] { return CourseStore::QueueDownload(l, c, l, false, 1, "n"); }},
+            {"Add", [&] { QSqlError e; return CourseStore::Add(File(Key(3), Key(4)), "/r", &e) == CourseStore::AddResult::Failed ? e : QSqlError(); }},
+        };
+        for (const auto& [name, call] : calls) {
+            const QSqlError e = call();
+            QVERIFY2(e.type() != QSqlError::NoError, name);
+            QVERIFY2(!e.text().isEmpty(), name);
+        }
+        // Nothing opened the store again behind the caller's back.
+        QVERIFY(!QSqlDatabase::database(QSqlDatabase::defaultConnection, false).isOpen());
+        QVERIFY(QSqlDatabase::database().isOpen());
+        QCOMPARE(Rows("SELECT path FROM courses"), QStringList{"/p"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCourseStore)
+#include "tst_coursestore.moc"
