@@ -202,7 +202,7 @@ void ContentService::Control(const httplib::Request &req, httplib::Response &res
     Text(res, 200, "requests " + std::to_string(log_.Count()) + "\nstalled " +
                        std::to_string(stalled_.load()) + "\nrules " +
                        std::to_string(rules_.List().size()) + "\n");
-  } else {
+  } else if (!extension_ || !extension_(command, params, res)) {
     Text(res, 404, "unknown control command\n");
   }
 }

@@ -7,6 +7,7 @@
 #include "RequestLog.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace refserver {
@@ -21,6 +22,12 @@ public:
   // everything else is a content request.
   void Install(httplib::Server &server);
 
+  // Control commands of another half (the course server), asked for every "/_ctl/..."
+  // command this half does not know; it returns false when the command is not its own.
+  using ControlExtension =
+      std::function<bool(const std::string &command, const Params &params, httplib::Response &res)>;
+  void SetControlExtension(ControlExtension extension) { extension_ = std::move(extension); }
+
 private:
   void Content(const httplib::Request &req, httplib::Response &res, const ContentTarget &target);
   void Control(const httplib::Request &req, httplib::Response &res, const ContentTarget &target);
@@ -32,6 +39,7 @@ private:
   const StopSignal &stop_;
   FaultRules rules_;
   std::atomic<int> stalled_{0};
+  ControlExtension extension_;
 };
 
 }  // namespace refserver

@@ -1,0 +1,336 @@
+#!/usr/bin/env python3
+"""Builds the demo server tree that refserver serves to a player started for a demo.
+
+    make_demo.py --kivotool PATH --out DIR [--force]
+
+DIR/courses/   the course half's folder: img/ (shared images) and demo/course.json
+DIR/content/   the content half's folder: <lid>/<cpath>/<cid>/<mid>.kivo and <mid>L.kivo
+
+Idempotent: when DIR/.complete names this generator's version, nothing is done (use
+--force to build anyway). Otherwise courses/ and content/ are built in a scratch folder
+inside DIR and moved into place, then .complete is written. Quiet on success; on failure a
+message on stderr and exit status 1 (2 for a bad command line).
+"""
+
+import argparse
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+from concurrent.futures import ThreadPoolExecutor
+
+# Raise when the tree's content changes, so older trees are rebuilt.
+VERSION = "1"
+
+LID = "0d3e0c0a5e0d3e0c0a5e0001"
+CID = "0d3e0c0a5e0d3e0c0a5e0002"
+TAG = "d3e0a5e0c0de0001"
+CPATH = "0123456789abcdef0123456789abcdef01234567"
+CDOMAIN = ".cdn.orvaplayer.example"
+COURSE_FOLDER = "demo"
+
+# Media lessons: id, kind, name, seconds, chapters (name, start second).
+VIDEO_WELCOME = ("0d3e0c0a5e0d3e0c0a5e1001", "vid", "Welcome to Orvaplayer", 45,
+                 [("Introduction", 0), ("The course page", 15), ("Playing a lesson", 30)])
+AUDIO_TALK = ("0d3e0c0a5e0d3e0c0a5e1002", "aud", "Listening on the go", 40,
+              [("Why audio lessons", 0), ("Tips for listening", 20)])
+VIDEO_CONTROLS = ("0d3e0c0a5e0d3e0c0a5e1003", "vid", "Controls and chapters", 75,
+                  [("Play and pause", 0), ("The time line", 25), ("Speed and volume", 50)])
+VIDEO_DOWNLOADS = ("0d3e0c0a5e0d3e0c0a5e1004", "vid", "Downloads and offline use", 60,
+                   [("Queueing downloads", 0), ("The download window", 20),
+                    ("Offline playback", 40)])
+MEDIA = [VIDEO_WELCOME, AUDIO_TALK, VIDEO_CONTROLS, VIDEO_DOWNLOADS]
+
+TEXT_ID = "0d3e0c0a5e0d3e0c0a5e1005"
+HIDDEN_ID = "0d3e0c0a5e0d3e0c0a5e1006"
+EXAM_ID = "0d3e0c0a5e0d3e0c0a5e1007"
+QUESTION_IDS = ["0d3e0c0a5e0d3e0c0a5e2001", "0d3e0c0a5e0d3e0c0a5e2002",
+                "0d3e0c0a5e0d3e0c0a5e2003"]
+
+SERVERS_0_AND_1 = 3  # bit n: content server n holds the file
+LOOP_SECONDS = 10    # encode this much and repeat it: long lessons stay cheap to make
+
+
+class Failure(Exception):
+    pass
+
+
+# ---- Pictures: PNG written by hand (no imaging library needed) ----
+
+def write_png(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b). Rows use the Sub filter: smooth pictures compress well."""
+    raw = bytearray()
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            row.extend(pixel(x, y))
+        raw.append(1)  # filter type Sub
+        raw.extend(row[:3])
+        raw.extend((row[i] - row[i - 3]) & 0xFF for i in range(3, len(row)))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)  # 8-bit RGB
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def mix(a, b, t):
+    t = min(max(t, 0.0), 1.0)
+    return tuple(int(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+def inside_triangle(px, py, a, b, c):
+    def side(p, q, r):
+        return (p[0] - r[0]) * (q[1] - r[1]) - (q[0] - r[0]) * (p[1] - r[1])
+    d1, d2, d3 = side((px, py), a, b), side((px, py), b, c), side((px, py), c, a)
+    return not ((d1 < 0 or d2 < 0 or d3 < 0) and (d1 > 0 or d2 > 0 or d3 > 0))
+
+
+def cover(x, y):
+    # Purple to teal diagonally, a white play sign in the middle.
+    w, h = 480, 270
+    if inside_triangle(x, y, (205, 85), (205, 185), (295, 135)):
+        return (255, 255, 255)
+    if (x - 240) ** 2 + (y - 135) ** 2 <= 85 ** 2:
+        return mix((90, 20, 150), (20, 150, 160), (x + y) / (w + h) + 0.15)
+    return mix((68, 0, 153), (0, 136, 153), (x + y) / (w + h))
+
+
+def audio_picture(x, y):
+    # Sound waves: rings around a dot, fading outwards.
+    r = ((x - 160) ** 2 + (y - 160) ** 2) ** 0.5
+    if r < 28:
+        return (255, 200, 60)
+    if int(r) // 18 % 2 == 0:
+        return mix((255, 140, 40), (40, 20, 80), r / 230)
+    return (40, 20, 80)
+
+
+def box(x, y, left, top, right, bottom):
+    return left <= x < right and top <= y < bottom
+
+
+def diagram_flow(x, y):
+    # Three boxes joined by arrows: course -> lesson -> player.
+    colours = [(68, 0, 153), (0, 136, 153), (221, 102, 0)]
+    for i, colour in enumerate(colours):
+        left = 20 + i * 135
+        if box(x, y, left, 70, left + 95, 150):
+            border = not box(x, y, left + 4, 74, left + 91, 146)
+            return (30, 30, 30) if border else colour
+        if i < 2 and box(x, y, left + 95, 106, left + 125, 114):
+            return (60, 60, 60)
+        if i < 2 and inside_triangle(x, y, (left + 120, 98), (left + 120, 122), (left + 134, 110)):
+            return (60, 60, 60)
+    return (250, 250, 245)
+
+
+def diagram_bars(x, y):
+    # A bar chart of five rising bars on a light grid.
+    for i in range(5):
+        left = 40 + i * 70
+        top = 180 - 28 * (i + 1)
+        if box(x, y, left, top, left + 44, 190):
+            return mix((0, 136, 153), (68, 0, 153), i / 4)
+    if y in (190, 191) and 30 <= x < 380:
+        return (40, 40, 40)
+    if y % 30 == 10:
+        return (225, 225, 225)
+    return (250, 250, 245)
+
+
+def question_picture(x, y):
+    # Three squares, the answer to the question that shows this picture.
+    for left, colour in ((20, (200, 40, 60)), (90, (40, 160, 80)), (160, (40, 80, 200))):
+        if box(x, y, left, 50, left + 60, 110):
+            return colour
+    return (236, 236, 236)
+
+
+PICTURES = [
+    ("cover.png", 480, 270, cover),
+    ("audio.png", 320, 320, audio_picture),
+    ("diagram1.png", 400, 220, diagram_flow),
+    ("diagram2.png", 400, 220, diagram_bars),
+    ("question1.png", 240, 160, question_picture),
+]
+
+
+# ---- Media ----
+
+def run(command):
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        said = done.stderr.strip() or done.stdout.strip() or "no message"
+        raise Failure("'%s' failed (exit status %d): %s" % (" ".join(command), done.returncode, said))
+    return done.stdout
+
+
+def probe_seconds(kivotool, path):
+    for line in run([kivotool, "probe", path]).splitlines():
+        fields = line.split("\t")
+        if fields[0] == "duration_s":
+            return int(fields[1])
+    raise Failure("kivotool probe gave no duration for " + path)
+
+
+def make_media(kivotool, folder):
+    """Writes every lesson file; returns {id: (milliseconds, normal bytes, low bytes)}."""
+    jobs = []
+    for mid, kind, _, seconds, _ in MEDIA:
+        base = [kivotool, "gen", "--duration", str(seconds), "--loop", str(LOOP_SECONDS)]
+        if kind == "aud":
+            jobs.append(base + ["--audio-only", os.path.join(folder, mid + ".kivo")])
+        else:
+            video = base + ["--size", "640x360", "--fps", "25"]
+            jobs.append(video + [os.path.join(folder, mid + ".kivo")])
+            jobs.append(video + ["--low", os.path.join(folder, mid + "L.kivo")])
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        list(pool.map(run, jobs))
+
+    facts = {}
+    for mid, kind, _, seconds, _ in MEDIA:
+        normal = os.path.join(folder, mid + ".kivo")
+        low = os.path.join(folder, mid + "L.kivo")
+        real = probe_seconds(kivotool, normal)
+        if real != seconds:
+            raise Failure("%s lasts %d s, not %d s" % (normal, real, seconds))
+        facts[mid] = (real * 1000, os.path.getsize(normal),
+                      os.path.getsize(low) if kind == "vid" else 0)
+    return facts
+
+
+# ---- The course document ----
+
+def media_entry(lesson, facts, desc, img=None):
+    mid, kind, name, _, chapters = lesson
+    ms, normal, low = facts[mid]
+    entry = {
+        "type": kind, "stat": 1, "_id": mid, "name": name, "desc": desc,
+        "time": ms, "size": [normal, low],
+        "cdn": [SERVERS_0_AND_1, SERVERS_0_AND_1 if low else 0],
+        "items": [{"name": n, "time": t} for n, t in chapters],
+    }
+    if img:
+        entry["img"] = img
+    return entry
+
+
+def course_document(facts):
+    text = (
+        "<h2>Reading a text lesson</h2>"
+        "<p>Text lessons are short pages with pictures. This one shows how a course "
+        "travels from the server to your screen:</p>"
+        "<p><img src=\"/img/diagram1.png\" width=\"400\"></p>"
+        "<p>The course page lists the lessons; the player fetches each one while it plays, "
+        "or ahead of time from the download list.</p>"
+        "<p><img src=\"/img/diagram2.png\" width=\"400\"></p>"
+        "<p>Each bar stands for one lesson you finished. Keep going!</p>")
+    data = [
+        {"type": "seg", "stat": 1, "name": "Welcome",
+         "desc": "<p>Start here: a short tour of the player.</p>"},
+        media_entry(VIDEO_WELCOME, facts, "<p>What Orvaplayer does and how a course is laid out.</p>"),
+        media_entry(AUDIO_TALK, facts, "<p>An audio lesson shows its own picture while it plays.</p>",
+                    img="audio.png"),
+        {"type": "seg", "stat": 1, "name": "Using the player",
+         "desc": "<p>The controls, the time line with its chapters, and text lessons.</p>"},
+        media_entry(VIDEO_CONTROLS, facts, "<p>Pause, seek, change the speed and the volume.</p>"),
+        {"type": "txt", "stat": 1, "_id": TEXT_ID, "name": "Reading a text lesson",
+         "desc": "<p>About three minutes of reading.</p>", "time": 3, "text": text,
+         "imgs": ["diagram1.png", "diagram2.png"]},
+        # Not published: the player must not show it, and no number is taken.
+        {"type": "txt", "stat": 0, "_id": HIDDEN_ID, "name": "Draft notes (not published)",
+         "time": 1, "text": "<p>If you can read this, hiding does not work.</p>"},
+        {"type": "exm", "stat": 1, "_id": EXAM_ID, "name": "Check your understanding",
+         "desc": "<p>Pass this short quiz to unlock the last part.</p>",
+         "exam": {"time": 5, "mark": 60, "wait": 1, "preq": 1, "online": 0},
+         "items": [
+             {"_id": QUESTION_IDS[0], "desc": "Which files does Orvaplayer play?",
+              "opts": [".kivo lessons", "Paper books", "Vinyl records", "Smoke signals"]},
+             {"_id": QUESTION_IDS[1], "desc": "How many squares does the picture show?",
+              "img": "question1.png", "opts": ["Three", "Two", "Four", "Five"]},
+             {"_id": QUESTION_IDS[2], "desc": "Where are downloaded lessons kept?",
+              "opts": ["In the course folder", "Nowhere", "On a floppy disk", "In the clipboard"]},
+         ]},
+        {"type": "seg", "stat": 1, "name": "Going further",
+         "desc": "<p>Unlocked once the quiz is passed.</p>"},
+        media_entry(VIDEO_DOWNLOADS, facts, "<p>Fetch lessons ahead of time and watch them offline.</p>"),
+    ]
+    info = {
+        "name": "Getting Started with Orvaplayer",
+        "desc": "<p>A short demo course: three video lessons, an audio lesson, a text lesson "
+                "and a quiz.</p>",
+        "img": "cover.png",
+    }
+    return {"lid": LID, "cid": CID, "tag": TAG, "cpath": CPATH, "cdomain": CDOMAIN,
+            "info": info, "data": data}
+
+
+def build(kivotool, scratch):
+    img = os.path.join(scratch, "courses", "img")
+    course = os.path.join(scratch, "courses", COURSE_FOLDER)
+    media = os.path.join(scratch, "content", LID, CPATH, CID)
+    for folder in (img, course, media):
+        os.makedirs(folder)
+    for name, width, height, pixel in PICTURES:
+        write_png(os.path.join(img, name), width, height, pixel)
+    facts = make_media(kivotool, media)
+    with open(os.path.join(course, "course.json"), "w", encoding="utf-8") as f:
+        json.dump(course_document(facts), f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Build the demo server tree for refserver.")
+    parser.add_argument("--kivotool", required=True, help="path of the kivotool program")
+    parser.add_argument("--out", required=True, help="folder to build the tree in")
+    parser.add_argument("--force", action="store_true", help="build even when the tree is complete")
+    args = parser.parse_args()
+
+    out = os.path.abspath(args.out)
+    marker = os.path.join(out, ".complete")
+    stamp = "make_demo " + VERSION + "\n"
+    try:
+        with open(marker, encoding="utf-8") as f:
+            if f.read() == stamp and not args.force:
+                return 0
+    except OSError:
+        pass
+
+    if not (os.path.isfile(args.kivotool) and os.access(args.kivotool, os.X_OK)):
+        print("make_demo.py: no kivotool program at " + args.kivotool, file=sys.stderr)
+        return 1
+    try:
+        os.makedirs(out, exist_ok=True)
+        if os.path.exists(marker):
+            os.remove(marker)
+        scratch = tempfile.mkdtemp(prefix=".build-", dir=out)
+        try:
+            build(os.path.abspath(args.kivotool), scratch)
+            for part in ("courses", "content"):
+                target = os.path.join(out, part)
+                if os.path.isdir(target) and not os.path.islink(target):
+                    shutil.rmtree(target)
+                elif os.path.lexists(target):
+                    os.remove(target)
+                os.rename(os.path.join(scratch, part), target)
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
+        with open(marker, "w", encoding="utf-8") as f:
+            f.write(stamp)
+    except (Failure, OSError) as error:
+        print("make_demo.py: " + str(error), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
