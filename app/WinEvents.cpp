@@ -2,7 +2,7 @@
 // closing.
 #include "app/Win.h"
 #include "app/WHead.h"
-#include "app/WSide.h"
+#include "library/WSide.h"
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
 #include "media/Decoder.h"

@@ -2,7 +2,7 @@
 #include "app/Win.h"
 #include "library/WContent.h"
 
-#include "app/WSide.h"
+#include "library/WSide.h"
 #include "app/core/SleepGuard.h"
 #include "media/Decoder.h"
 #include "media/Player.h"

@@ -4,7 +4,7 @@
 #include "library/WContent.h"
 
 #include "app/WDialog.h"
-#include "app/WSide.h"
+#include "library/WSide.h"
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
 #include "media/Decoder.h"

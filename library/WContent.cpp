@@ -1,37 +1,239 @@
 #include "library/WContent.h"
+#include "app/Icon.h"
+#include "app/WDialog.h"
+#include "app/core/Configs.h"
+#include "app/core/Globals.h"
+#include "library/CourseStore.h"
+#include "library/Shell.h"
+#include "library/WAction.h"
+#include "library/WSegment.h"
 
-WContent* WContent::Make(const CourseItem& item, QWidget* parent)
+#include <QFileInfo>
+#include <QGesture>
+#include <QGestureEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+WContent* WContent::Make(const CourseItem& item, QWidget* parent, WSegment* segment, const QString& folder)
 {
     switch (item.kind) {
-    case CourseItem::Media: return new WMedia(item, parent);
-    case CourseItem::Text: return new WText(item, parent);
-    case CourseItem::Exam: return new WExam(item, parent);
+    case CourseItem::Media: return new WMedia(item, parent, segment, folder);
+    case CourseItem::Text: return new WText(item, parent, segment, folder);
+    case CourseItem::Exam: return new WExam(item, parent, segment);
     }
     return nullptr;
 }
 
-WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent)
-    : QWidget(parent), kind(kind), item(item)
+WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment* segment)
+    : WSearch(parent), kind(kind), item(item), length(item.length), mid(item.mid), segment(segment)
 {
+    searchName = item.name.toLower();
+    searchText = item.desc.toLower();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(15, 6, 15, 6);
+    column->setSpacing(0);
+    auto* line = new QWidget(this);
+    line->setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    nameLabel = new QLabel(Direction() + Elide(QString::number(item.number) + QStringLiteral(". ") + item.name), line);
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setToolTip(item.name);
+    row->addWidget(nameLabel);
+    row->addStretch();
+    if (item.length != 0) {
+        timeLabel = new QLabel(CourseDocument::LengthText(item.length), line);
+        timeLabel->setObjectName(QStringLiteral("time"));
+        timeLabel->setContentsMargins(4, 3, 4, 0);
+        row->addWidget(timeLabel);
+    }
+    auto* icon = new QLabel(line);
+    icon->setPixmap(Icon::Icons.value(item.type));
+    row->addWidget(icon);
+    column->addWidget(line);
+
+    if (HasText(item.desc)) {
+        desc = new QLabel(QStringLiteral("<style>a {color: #00F}</style><div style='line-height: 1.1;'>")
+                              + Direction() + item.desc + QStringLiteral("</div>"),
+                          this);
+        desc->setObjectName(QStringLiteral("desc"));
+        desc->setContentsMargins(0, 5, 0, 0);
+        desc->setWordWrap(true);
+        desc->setOpenExternalLinks(true);
+        desc->hide();
+        column->addWidget(desc);
+    }
 }
 
 void WContent::Mark(bool on)
 {
     marked = on;
-    update();
+    setStyleSheet(on ? QStringLiteral("WContent {background: #d7cfb6} #name {font-weight: bold} "
+                                      "#desc, #time, #name {color: #222}")
+                     : QString());
+    if (desc)
+        desc->setVisible(on);
+    if (segment) {
+        segment->head->collapsible = !on;
+        // Not 1: an effect at full opacity is skipped, and the arrow would keep its fade.
+        segment->head->effect->setOpacity(on ? 0.3 : 0.999);
+        if (on)
+            segment->Expand(true);
+    }
 }
 
-WMedia::WMedia(const CourseItem& item, QWidget* parent)
-    : WContent(MEDIA, item, parent),
-      mid(item.mid),
+bool WContent::Search(const QString& text)
+{
+    const bool shown = text.isEmpty() || searchName.contains(text) || searchText.contains(text);
+    setVisible(shown);
+    return shown;
+}
+
+void WContent::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    if (Shell* shell = Shell::Of(this))
+        shell->Start(this);
+}
+
+WMedia::WMedia(const CourseItem& item, QWidget* parent, WSegment* segment, const QString& folder)
+    : WContent(MEDIA, item, parent, segment),
       duration(item.length),
       name(item.name),
       audioOnly(item.media.audio),
       picture(item.img),
-      chapters(item.media.chapters)
+      chapters(item.media.chapters),
+      sizes{item.media.size[0], item.media.size[1]},
+      servers{item.media.cdn[0], item.media.cdn[1]},
+      folder(folder)
 {
+    grabGesture(Qt::TapAndHoldGesture);
 }
 
-WExam::WExam(const CourseItem& item, QWidget* parent) : WContent(EXAM, item, parent), passed(item.exam.passed) {}
+int WMedia::Variant() const
+{
+    return CONFS && CONFS->vlow && sizes[1] != 0 ? 1 : 0;
+}
 
-WText::WText(const CourseItem& item, QWidget* parent) : WContent(TEXT, item, parent) {}
+QString WMedia::File(int variant) const
+{
+    return folder.filePath(LessonFileName(mid, variant == 1));
+}
+
+QList<QAction*> WMedia::MenuActions(QMenu* menu)
+{
+    QList<QAction*> actions;
+    const int variant = Variant();
+    const QFileInfo file(File(variant));
+    const qint64 have = file.exists() ? file.size() : 0;
+    if (have < sizes[variant]) {
+        auto* add = new WAction(tr("Add to Download List"), menu);
+        connect(add, &QAction::triggered, this, [this, variant] {
+            Shell* shell = Shell::Of(this);
+            if (!shell)
+                return;
+            const QSqlError error = CourseStore::QueueDownload(shell->OpenLid(), shell->OpenCid(), mid,
+                                                               variant == 1, sizes[variant], name);
+            // A failure means the file is queued already: nothing to add.
+            if (error.type() != QSqlError::NoError)
+                return;
+            // Here the download list takes the new row, hides its empty notice and moves on
+            // to the next download, once it exists.
+        });
+        actions << add;
+    }
+    if (file.exists()) {
+        auto* remove = new WAction(tr("Delete File"), menu);
+        connect(remove, &QAction::triggered, this, [this] {
+            const QPointer<WMedia> self(this);
+            (new WDialog(window()))
+                ->Button(tr("Cancel"), {})
+                ->Button(tr("Delete File"),
+                         [self] {
+                             if (self)
+                                 if (Shell* shell = Shell::Of(self))
+                                     shell->Remove(self);
+                         })
+                ->Message(tr("Delete %1 File?").arg(name), true);
+        });
+        actions << remove;
+    }
+    for (QAction* a : actions)
+        menu->addAction(a);
+    return actions;
+}
+
+void WMedia::Menu(const QPoint& global)
+{
+    QMenu menu(this);
+    MenuActions(&menu);
+    menu.exec(global);
+}
+
+bool WMedia::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonRelease: {
+        const auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::RightButton) {
+            Menu(m->globalPos());
+            return true;
+        }
+        if (m->button() == Qt::LeftButton) {
+            if (Shell* shell = Shell::Of(this))
+                shell->Start(this);
+            return true;
+        }
+        break;
+    }
+    case QEvent::Gesture: {
+        auto* g = static_cast<QGestureEvent*>(e);
+        if (QGesture* hold = g->gesture(Qt::TapAndHoldGesture)) {
+            if (hold->state() == Qt::GestureStarted) {
+                Menu(hold->hotSpot().toPoint());
+                return true;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return WContent::event(e);
+}
+
+WExam::WExam(const CourseItem& item, QWidget* parent, WSegment* segment)
+    : WContent(EXAM, item, parent, segment),
+      passed(item.exam.passed),
+      prerequisite(item.exam.prerequisite),
+      online(item.exam.online),
+      mark(item.exam.mark),
+      wait(item.exam.wait),
+      count(item.exam.items.size()),
+      items(item.exam.items)
+{
+    // The row shows the limit in seconds; the exam screen counts it in minutes.
+    length = item.exam.time;
+}
+
+namespace {
+QString TextBody(const QString& text, const QString& folder)
+{
+    if (folder.isEmpty())
+        return text;
+    return QString(text).replace(QStringLiteral("/img"), QDir(folder).absoluteFilePath(QStringLiteral("data")));
+}
+}
+
+WText::WText(const CourseItem& item, QWidget* parent, WSegment* segment, const QString& folder)
+    : WContent(TEXT, item, parent, segment), text(TextBody(item.text, folder))
+{
+}

@@ -11,6 +11,10 @@
 <context>
     <name>Win</name>
     <message>
+        <source>Course Missing.</source>
+        <translation>This course is no longer in your library.</translation>
+    </message>
+    <message>
         <source>DB %1 Error.</source>
         <translation>An error %1 occurred while accessing the database. Resetting the program usually solves it; your course files stay on disk.</translation>
     </message>
@@ -197,6 +201,156 @@
     <message>
         <source>Exit</source>
         <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>WPane</name>
+    <message>
+        <source>Back to Courses</source>
+        <translation>Back to Courses</translation>
+    </message>
+</context>
+<context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>Close Search</translation>
+    </message>
+</context>
+<context>
+    <name>SCourses</name>
+    <message>
+        <source>Courses List</source>
+        <translation>Courses List</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>Scheduled Downloads</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>WCourse</name>
+    <message>
+        <source>Support Page</source>
+        <translation>Package Support Page</translation>
+    </message>
+    <message>
+        <source>Download Page</source>
+        <translation>Download Page</translation>
+    </message>
+    <message>
+        <source>Show Storage Location</source>
+        <translation>Show Storage Location</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Change Storage Location</source>
+        <translation>Change Storage Location</translation>
+    </message>
+    <message>
+        <source>Choose New Location</source>
+        <translation>Choose New Location</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Delete Files</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Delete %1 Files?</source>
+        <translation>Are you sure you want to delete %1 files?</translation>
+    </message>
+    <message>
+        <source>Delete Course</source>
+        <translation>Delete Course</translation>
+    </message>
+    <message>
+        <source>Delete %1 Course?</source>
+        <translation>Deleting the course will not delete its files. Are you sure you want to delete %1?</translation>
+    </message>
+</context>
+<context>
+    <name>WMedia</name>
+    <message>
+        <source>Add to Download List</source>
+        <translation>Add to Download List</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>Delete File</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Delete %1 File?</source>
+        <translation>Are you sure you want to delete %1 files?</translation>
+    </message>
+</context>
+<context>
+    <name>SAdd</name>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
+    </message>
+    <message>
+        <source>Add Course Help.</source>
+        <translation>Each course comes with a course file from its publisher. Open that file here to add the course to your library.</translation>
+    </message>
+    <message>
+        <source>Open Course File</source>
+        <translation>Open Course File</translation>
+    </message>
+    <message>
+        <source>Course files (*.orvacourse)</source>
+        <translation>Course files (*.orvacourse)</translation>
+    </message>
+    <message>
+        <source>Storage Folder</source>
+        <translation>Storage folder for the course files:</translation>
+    </message>
+    <message>
+        <source>Choose Folder</source>
+        <translation>Choose Folder</translation>
+    </message>
+    <message>
+        <source>Unnamed Course</source>
+        <translation>Unnamed Course</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Course File Error.</source>
+        <translation>This course file cannot be read.</translation>
+    </message>
+    <message>
+        <source>Folder Error %1.</source>
+        <translation>The folder %1 could not be created.</translation>
+    </message>
+    <message>
+        <source>Course Exists.</source>
+        <translation>This course is already in your library.</translation>
     </message>
 </context>
 </TS>

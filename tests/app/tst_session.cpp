@@ -6,7 +6,7 @@
 #include "tst_win.h"
 
 #include "app/WDialog.h"
-#include "app/WSide.h"
+#include "library/WSide.h"
 #include "app/core/SleepGuard.h"
 #include "library/WContent.h"
 #include "media/Decoder.h"

@@ -3,7 +3,7 @@
 #include "tst_win.h"
 #include "app/Icon.h"
 #include "app/WHead.h"
-#include "app/WSide.h"
+#include "library/WSide.h"
 #include "app/core/Globals.h"
 #include "media/Decoder.h"
 #include "player/BButton.h"

@@ -1,7 +1,7 @@
 // What the main window does with keys, mouse gestures, focus changes, its timer and closing.
 #include "tst_win.h"
 #include "app/WHead.h"
-#include "app/WSide.h"
+#include "library/WSide.h"
 #include "media/Decoder.h"
 #include "media/Player.h"
 #include "player/BButton.h"

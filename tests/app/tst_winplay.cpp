@@ -5,7 +5,7 @@
 #include "library/WContent.h"
 #include "media/Decoder.h"
 #include "player/WFoot.h"
-#include "app/WSide.h"
+#include "library/WSide.h"
 #include "player/WMain.h"
 
 #include <QProcess>

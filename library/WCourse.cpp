@@ -1,0 +1,160 @@
+#include "library/WCourse.h"
+#include "app/WDialog.h"
+#include "app/core/Globals.h"
+#include "library/CourseDocument.h"
+#include "library/Shell.h"
+#include "library/WAction.h"
+#include "library/WPane.h"
+#include "library/WSearch.h"
+#include "library/WSide.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGesture>
+#include <QGestureEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
+    : QWidget(parent), side(side), path(entry.path), lid(entry.lid), cid(entry.cid), cpath(entry.cpath)
+{
+    const QJsonObject summary = CourseDocument::ParseObject(entry.info);
+    const QString title = CourseDocument::Text(summary.value(QLatin1String("name")));
+    const QString about = CourseDocument::Text(summary.value(QLatin1String("desc")));
+    searchName = title.toLower();
+    searchText = about.toLower();
+
+    setObjectName(QStringLiteral("course"));
+    grabGesture(Qt::TapAndHoldGesture);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    name = new QLabel(WSearch::Elide(WSearch::Direction() + title), this);
+    name->setCursor(Qt::PointingHandCursor);
+    name->setObjectName(QStringLiteral("name"));
+    name->setToolTip(searchName);
+    column->addWidget(name);
+    desc = new QLabel(QStringLiteral("<div style='line-height: 1.1;'>") + WSearch::Direction() + about
+                          + QStringLiteral("</div>"),
+                      this);
+    desc->setObjectName(QStringLiteral("desc"));
+    // Clicks on the description open the course like clicks on the name.
+    desc->setTextInteractionFlags(Qt::NoTextInteraction);
+    desc->setContentsMargins(0, 0, 0, 0);
+    desc->setOpenExternalLinks(true);
+    desc->setWordWrap(true);
+    column->addWidget(desc);
+}
+
+QUrl WCourse::SupportPage() const
+{
+    return QUrl(QStringLiteral("https://") + domain + QLatin1Char('/') + QString::fromLatin1(lid.toHex())
+                + QLatin1Char('/') + QString::fromLatin1(cid.toHex()));
+}
+
+QUrl WCourse::DownloadPage() const
+{
+    return QUrl(QStringLiteral("https://") + domain + QLatin1Char('/') + QString::fromLatin1(lid.toHex())
+                + QLatin1Char('/') + cpath + QStringLiteral("/#") + QString::fromLatin1(cid.toHex()));
+}
+
+QList<QAction*> WCourse::MenuActions(QMenu* menu)
+{
+    QList<QAction*> actions;
+    auto entry = [&](const QString& text, const std::function<void()>& run) {
+        auto* a = new WAction(text, menu);
+        connect(a, &QAction::triggered, this, run);
+        menu->addAction(a);
+        actions << a;
+    };
+    // Dialogs belong to the window: the list may be rebuilt while one is open.
+    QWidget* top = window();
+
+    entry(tr("Support Page"), [this] { QDesktopServices::openUrl(SupportPage()); });
+    entry(tr("Download Page"), [this] { QDesktopServices::openUrl(DownloadPage()); });
+    entry(tr("Show Storage Location"), [this, top] {
+        // The folder goes to the system as it is written.
+        if (QDesktopServices::openUrl(QUrl(path)))
+            return;
+        const QString folder = path;
+        (new WDialog(top))
+            ->Button(tr("Copy"), [folder] { QGuiApplication::clipboard()->setText(folder); })
+            ->Message(folder.toHtmlEscaped(), true);
+    });
+    entry(tr("Change Storage Location"), [this, top] {
+        const QString picked = WPane::chooseFolder(top, tr("Choose New Location"), path);
+        if (picked.isEmpty())
+            return;
+        // The files stay where they are; the user moves them. A failed update keeps the old
+        // folder, which is what the list shows after its next rebuild.
+        if (CourseStore::SetPath(lid, cid, picked).type() == QSqlError::NoError)
+            path = picked;
+    });
+    entry(tr("Delete Files"), [this, top] {
+        const QString folder = path;
+        (new WDialog(top))
+            ->Button(tr("Cancel"), {})
+            ->Button(tr("Delete Files"), [folder] { QDir(folder).removeRecursively(); })
+            ->Message(tr("Delete %1 Files?").arg(searchName), true);
+    });
+    entry(tr("Delete Course"), [this, top] {
+        const QByteArray l = lid, c = cid;
+        const QPointer<WSide> list(side);
+        (new WDialog(top))
+            ->Button(tr("Cancel"), {})
+            ->Button(tr("Delete Course"),
+                     [l, c, list] {
+                         CourseStore::Delete(l, c);
+                         // From the event loop: this entry may still have its menu on the stack.
+                         if (list)
+                             QTimer::singleShot(1, list, &WSide::Home);
+                     })
+            ->Message(tr("Delete %1 Course?").arg(searchName), true);
+    });
+    return actions;
+}
+
+void WCourse::Menu(const QPoint& global)
+{
+    QMenu menu(this);
+    MenuActions(&menu);
+    menu.exec(global);
+}
+
+bool WCourse::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonRelease: {
+        const auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::LeftButton) {
+            if (Shell* shell = Shell::Of(this))
+                shell->Course(lid, cid, false);
+            return true;
+        }
+        if (m->button() == Qt::RightButton) {
+            Menu(m->globalPos());
+            return true;
+        }
+        break;
+    }
+    case QEvent::Gesture: {
+        auto* g = static_cast<QGestureEvent*>(e);
+        if (QGesture* hold = g->gesture(Qt::TapAndHoldGesture)) {
+            if (hold->state() == Qt::GestureStarted) {
+                Menu(hold->hotSpot().toPoint());
+                return true;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}

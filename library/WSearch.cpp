@@ -1,0 +1,34 @@
+#include "library/WSearch.h"
+#include "app/core/Configs.h"
+#include "app/core/Globals.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+
+QFontMetrics* WSearch::metrics = nullptr;
+
+QString WSearch::Elide(const QString& text)
+{
+    if (!metrics) {
+        // The window's own rule: at 7800 / (average width at 100 points) points an average
+        // character is about 78 pixels wide, whatever the screen's resolution.
+        QFont font(QStringLiteral("kvfont"));
+        font.setPointSize(100);
+        font.setPointSize(qMax(1, 7800 / qMax(1, QFontMetrics(font).averageCharWidth())));
+        metrics = new QFontMetrics(font);
+    }
+    return metrics->elidedText(text, Qt::ElideRight, 2300);
+}
+
+QString WSearch::Direction()
+{
+    return CONFS && CONFS->ltr ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
+}
+
+bool WSearch::HasText(const QString& markup)
+{
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    return !QTextDocumentFragment::fromHtml(markup).toPlainText().remove(space).isEmpty();
+}

@@ -1,0 +1,34 @@
+// The searchable element of the course page: a segment or a lesson row. Each keeps the two
+// texts a query is matched against and decides itself whether it stays visible.
+//
+// Also the small display rules the library's lists share: names cut to a fixed width with
+// the window's font metrics, the direction mark before names, and whether a description
+// holds any text at all. GUI thread only.
+#pragma once
+#include <QFrame>
+#include <QString>
+
+class QFontMetrics;
+
+class WSearch : public QFrame {
+    Q_OBJECT   // the style sheet selects rows and segments by their class names
+
+public:
+    explicit WSearch(QWidget* parent = nullptr) : QFrame(parent) {}
+
+    QString searchName;   // rows: the name in lower case; segments: the name as written
+    QString searchText;   // rows: the description markup in lower case; segments: as written
+
+    // Shows or hides the element for the lower-cased query; true when it stays visible.
+    virtual bool Search(const QString& text) = 0;
+
+    // The metrics names are cut with. The main window sets it to its own (Win::fmetrics)
+    // before it builds the sidebar; without it the same metrics are made on first use.
+    static QFontMetrics* metrics;
+    // The text cut at the right to 2300 pixels of those metrics (about 29 characters).
+    static QString Elide(const QString& text);
+    // U+200E when the interface runs left to right, else U+200F.
+    static QString Direction();
+    // Whether markup holds any text once tags and white space are gone.
+    static bool HasText(const QString& markup);
+};

@@ -1,0 +1,86 @@
+#include "library/WSegment.h"
+#include "app/Icon.h"
+#include "library/CourseDocument.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+WSegHead::WSegHead(WSegment* segment, const QString& name) : QWidget(segment), segment(segment)
+{
+    setObjectName(QStringLiteral("head"));
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(15, 15, 15, 0);
+    row->setSpacing(0);
+    auto* label = new QLabel(WSearch::Elide(name), this);
+    label->setObjectName(QStringLiteral("name"));
+    label->setToolTip(name);
+    row->addWidget(label);
+    row->addStretch();
+    arrow = new QLabel(this);
+    effect = new QGraphicsOpacityEffect(arrow);
+    effect->setOpacity(1);
+    arrow->setGraphicsEffect(effect);
+    row->addWidget(arrow);
+}
+
+void WSegHead::Expand(bool expanded)
+{
+    arrow->setPixmap(Icon::Icons.value(expanded ? QStringLiteral("db") : QStringLiteral("ub")));
+}
+
+void WSegHead::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && collapsible)
+        segment->Expand(!segment->expanded);
+}
+
+WSegment::WSegment(const CourseSegment& segment, QWidget* parent) : WSearch(parent)
+{
+    searchName = segment.name;
+    searchText = segment.desc;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    head = new WSegHead(this, segment.name);
+    column->addWidget(head);
+    body = new QWidget(this);
+    layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 7, 0, 7);
+    layout->setSpacing(0);
+    if (HasText(segment.desc)) {
+        desc = new QLabel(QStringLiteral("<style>a {color: #00F}</style><div style='line-height: 1.1;'>")
+                              + segment.desc + QStringLiteral("</div>"),
+                          body);
+        desc->setObjectName(QStringLiteral("desc"));
+        desc->setContentsMargins(15, 0, 15, 7);
+        desc->setWordWrap(true);
+        desc->setOpenExternalLinks(true);
+        layout->addWidget(desc);
+    }
+    column->addWidget(body);
+    body->hide();
+    head->Expand(false);
+}
+
+void WSegment::Expand(bool on)
+{
+    expanded = on;
+    body->setVisible(on);
+    head->Expand(on);
+}
+
+bool WSegment::Search(const QString& text)
+{
+    bool any = false;
+    for (int i = 0; i < layout->count(); ++i)
+        if (auto* row = qobject_cast<WSearch*>(layout->itemAt(i)->widget()))
+            any = row->Search(text) || any;
+    const bool shown = any || text.isEmpty() || searchName.toLower().contains(text)
+                       || searchText.toLower().contains(text);
+    setVisible(shown);
+    return shown;
+}

@@ -1,0 +1,50 @@
+// A segment of the course page: a header that opens and closes it and a body that holds
+// its description and its lesson rows. Built collapsed. GUI thread only.
+#pragma once
+#include "library/WSearch.h"
+
+#include <QWidget>
+
+struct CourseSegment;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QVBoxLayout;
+class WSegment;
+
+// The clickable header: the segment's name and an arrow that tells whether it is open.
+class WSegHead : public QWidget {
+public:
+    WSegHead(WSegment* segment, const QString& name);
+
+    // False while a row of the segment is the lesson in progress: the segment stays open.
+    bool collapsible = true;
+    QLabel* arrow;
+    WSegment* segment;
+    QGraphicsOpacityEffect* effect;   // fades the arrow while the header is locked
+
+    // The arrow for an open ("db") or a closed ("ub") segment.
+    void Expand(bool expanded);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+class WSegment : public WSearch {
+    Q_OBJECT   // the style sheet selects the header's name through the class name
+
+public:
+    WSegment(const CourseSegment& segment, QWidget* parent = nullptr);
+
+    bool expanded = false;
+    WSegHead* head;
+    QWidget* body;        // the description and the rows; shown while expanded
+    QVBoxLayout* layout;  // the body's column: rows are appended here
+    QLabel* desc = nullptr;
+
+    // Opens or closes the body and turns the arrow.
+    void Expand(bool on);
+    // Every row searches first; the segment stays when a row stayed, when the query is empty,
+    // or when its own name or description holds the query, case ignored. A matching row of a
+    // closed segment stays out of sight until the segment is opened.
+    bool Search(const QString& text) override;
+};

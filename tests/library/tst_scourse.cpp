@@ -1,0 +1,467 @@
+// The course page: rows built from the course document (numbers, lengths, descriptions and
+// the lesson fields other screens read), marking the lesson in progress, opening and closing
+// segments, the page's search, and the media rows' menu with its download queue and delete
+// question.
+#include "TestShell.h"
+
+#include "app/core/Globals.h"
+#include "library/SCourse.h"
+#include "library/WSegment.h"
+
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QJsonArray>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QWidgetAction>
+
+namespace {
+
+QJsonArray Array(const char* json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).array();
+}
+
+// A window with the course page showing this content list from a course folder.
+struct Page {
+    LibraryFixture f;
+    QTemporaryDir folder;
+    SCourse* page = nullptr;
+
+    explicit Page(const QJsonArray& content, const QJsonObject& user = {},
+                  const QJsonObject& summary = QJsonObject{{"name", "Course"}})
+    {
+        QVERIFY(folder.isValid());
+        f.win->side->Init();
+        f.win->side->ShowCourse(QDir(folder.path()), summary, content, user);
+        page = f.win->side->course;
+    }
+
+    WContent* Row(int i) const { return page->rows.value(i); }
+    void Write(const QString& name, int bytes) const
+    {
+        QFile file(QDir(folder.path()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(bytes, 'x')), qint64(bytes));
+    }
+};
+
+const char* const Searchable = R"([
+  {"type":"txt","stat":1,"_id":"000000000000000000000001","name":"Welcome","time":2},
+  {"type":"seg","stat":1,"name":"Basics","desc":"first <b>steps</b>"},
+  {"type":"vid","stat":1,"cdn":[1],"_id":"000000000000000000000002","name":"Installing Tools",
+   "time":60000,"desc":"see <a href='https://example.com/secret-page'>the notes</a>"},
+  {"type":"aud","stat":1,"cdn":[1],"_id":"000000000000000000000003","name":"Talk","time":60000},
+  {"type":"seg","stat":1,"name":"Advanced"},
+  {"type":"exm","stat":1,"_id":"000000000000000000000004","name":"Final Quiz","exam":{"time":10}}
+])";
+
+}  // namespace
+
+class TestSCourse : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { LoadResources(); }
+
+    // Each row shows "N. name" after the direction mark, its length as a clock time without
+    // leading zero hours and minutes (none for 0), and its kind's icon.
+    void rowLine_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("length");   // "-": no length label
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("330000 ms") << QByteArray(R"({"type":"vid","time":330000})") << "5:30" << "vid";
+        QTest::newRow("59999 ms") << QByteArray(R"({"type":"vid","time":59999})") << "0:59" << "vid";
+        QTest::newRow("0 ms") << QByteArray(R"({"type":"vid","time":0})") << "-" << "vid";
+        QTest::newRow("900 s") << QByteArray(R"({"type":"aud","time":900000})") << "15:00" << "aud";
+        QTest::newRow("3723 s") << QByteArray(R"({"type":"aud","time":3723000})") << "1:02:03" << "aud";
+        QTest::newRow("24 h") << QByteArray(R"({"type":"vid","time":86400000})") << "" << "vid";
+        QTest::newRow("text, 5 min") << QByteArray(R"({"type":"txt","time":5})") << "5:00" << "txt";
+        QTest::newRow("attachments") << QByteArray(R"({"type":"dls","time":0})") << "-" << "dls";
+        QTest::newRow("exam, 90 min") << QByteArray(R"({"type":"exm","exam":{"time":90}})") << "1:30:00" << "exm";
+    }
+    void rowLine()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, length);
+        QFETCH(QString, icon);
+        QJsonObject o = QJsonDocument::fromJson(entry).object();
+        o.insert("stat", 1);
+        o.insert("cdn", QJsonArray{1});
+        o.insert("_id", "0123456789abcdef01234567");
+        o.insert("name", "Getting Started");
+        // Two unnumbered entries first: a hidden one and one of an unknown kind takes number 1.
+        const QJsonArray content{QJsonObject{{"type", "vid"}, {"stat", 0}}, QJsonObject{{"type", "zip"}, {"stat", 1}}, o};
+        Page p(content);
+        WContent* row = p.Row(0);
+        QVERIFY(row);
+        QCOMPARE(row->nameLabel->text(), QStringLiteral("\u200E2. Getting Started"));
+        QCOMPARE(row->nameLabel->toolTip(), QStringLiteral("Getting Started"));
+        QCOMPARE(row->nameLabel->objectName(), QStringLiteral("name"));
+        if (length == "-") {
+            QVERIFY(!row->timeLabel);
+        } else {
+            QVERIFY(row->timeLabel);
+            QCOMPARE(row->timeLabel->text(), length);
+            QCOMPARE(row->timeLabel->objectName(), QStringLiteral("time"));
+        }
+        QCOMPARE(row->searchName, QStringLiteral("getting started"));
+        // The kind's picture is the last thing on the line.
+        QList<QLabel*> labels = row->findChildren<QLabel*>();
+        const auto iconLabel = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return !l->pixmap(Qt::ReturnByValue).isNull(); });
+        QVERIFY(iconLabel != labels.end());
+        QCOMPARE((*iconLabel)->pixmap(Qt::ReturnByValue).cacheKey(), Icon::Icons.value(icon).cacheKey());
+    }
+
+    // A right-to-left interface puts the right-to-left mark before names, and a long name
+    // is cut with an ellipsis.
+    void rightToLeftAndElided()
+    {
+        const QString longName = QString(200, QLatin1Char('w'));
+        Page p(QJsonArray{QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", longName}}}, {},
+               QJsonObject{{"name", longName}});
+        CONFS->ltr = false;
+        WContent* row = WContent::Make(p.page->rows[0]->item, p.page);
+        const QString shown = row->nameLabel->text();
+        QVERIFY(shown.startsWith(QStringLiteral("\u200F1. w")));
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(shown.size() < longName.size());
+        QVERIFY(p.page->title->text().endsWith(QChar(0x2026)));
+    }
+
+    // A description that is only markup and white space gets no label; one letter is enough
+    // for a label, which shows only while the row is the lesson in progress.
+    void descriptionLabel_data()
+    {
+        QTest::addColumn<QString>("desc");
+        QTest::addColumn<bool>("label");
+        QTest::newRow("none") << QString() << false;
+        QTest::newRow("markup and space") << "<p> <b>\t</b></p>\n<br/>" << false;
+        QTest::newRow("one letter") << "<p> <b>x</b></p>" << true;
+        QTest::newRow("a link") << "<a href='https://example.com'>here</a>" << true;
+    }
+    void descriptionLabel()
+    {
+        QFETCH(QString, desc);
+        QFETCH(bool, label);
+        Page p(QJsonArray{QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", "T"}, {"desc", desc}}});
+        WContent* row = p.Row(0);
+        QCOMPARE(row->desc != nullptr, label);
+        if (!label)
+            return;
+        QCOMPARE(row->desc->objectName(), QStringLiteral("desc"));
+        QVERIFY(row->desc->text().contains(desc));
+        QVERIFY(row->desc->isHidden());
+        row->Mark(true);
+        QVERIFY(!row->desc->isHidden());
+        row->Mark(false);
+        QVERIFY(row->desc->isHidden());
+    }
+
+    // Marking a row of a closed segment opens the segment and locks it: the arrow fades and
+    // a click on the header does nothing. Unmarking unlocks it without closing it; then
+    // clicks close and open it again.
+    void markLocksSegment()
+    {
+        Page p(Array(Searchable));
+        WContent* video = p.Row(1);
+        WSegment* basics = p.page->segments.value(0);
+        QVERIFY(basics);
+        QCOMPARE(video->segment, basics);
+        QVERIFY(!p.Row(0)->segment);
+        QVERIFY(!basics->expanded);
+        QVERIFY(basics->body->isHidden());
+        QCOMPARE(basics->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(), Icon::Icons.value("ub").cacheKey());
+
+        video->Mark(true);
+        QVERIFY(video->marked);
+        QVERIFY(video->styleSheet().contains("#d7cfb6"));
+        QVERIFY(basics->expanded);
+        QVERIFY(!basics->body->isHidden());
+        QCOMPARE(basics->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(), Icon::Icons.value("db").cacheKey());
+        QVERIFY(!basics->head->collapsible);
+        QCOMPARE(basics->head->effect->opacity(), 0.3);
+        QTest::mouseClick(basics->head, Qt::LeftButton);
+        QVERIFY(basics->expanded);
+        QVERIFY(!basics->body->isHidden());
+
+        video->Mark(false);
+        QVERIFY(video->styleSheet().isEmpty());
+        QVERIFY(basics->expanded);
+        QVERIFY(basics->head->collapsible);
+        QCOMPARE(basics->head->effect->opacity(), 0.999);
+        QTest::mouseClick(basics->head, Qt::RightButton);
+        QVERIFY(basics->expanded);
+        QTest::mouseClick(basics->head, Qt::LeftButton);
+        QVERIFY(!basics->expanded);
+        QVERIFY(basics->body->isHidden());
+        QCOMPARE(basics->head->arrow->pixmap(Qt::ReturnByValue).cacheKey(), Icon::Icons.value("ub").cacheKey());
+        QTest::mouseClick(basics->head, Qt::LeftButton);
+        QVERIFY(basics->expanded);
+        QVERIFY(!basics->body->isHidden());
+    }
+
+    // The page's search: rows match their lower-cased name or their description markup,
+    // segments also their own name and description, case ignored. Searching never opens a
+    // segment, so a matching row of a closed segment stays out of sight.
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");   // rows and segments not hidden
+        const QStringList all{"Welcome", "Basics", "Installing Tools", "Talk", "Advanced", "Final Quiz"};
+        QTest::newRow("empty") << "" << all;
+        QTest::newRow("row name") << "install" << QStringList{"Basics", "Installing Tools"};
+        QTest::newRow("segment name, any case") << "basics" << QStringList{"Basics"};
+        QTest::newRow("segment description markup") << "<b>steps" << QStringList{"Basics"};
+        QTest::newRow("link target of a row") << "secret-page" << QStringList{"Basics", "Installing Tools"};
+        QTest::newRow("row outside segments") << "welcome" << QStringList{"Welcome"};
+        QTest::newRow("exam") << "quiz" << QStringList{"Advanced", "Final Quiz"};
+        QTest::newRow("nothing") << "zzz" << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        Page p(Array(Searchable));
+        p.page->Search("zzz");   // a search before must not leave anything behind
+        p.page->Search(query);
+        QStringList visible;
+        for (QObject* o : p.page->content->findChildren<WSearch*>()) {
+            auto* element = static_cast<WSearch*>(o);
+            if (element->isHidden())
+                continue;
+            auto* row = qobject_cast<WContent*>(element);
+            visible << (row ? row->item.name : element->searchName);
+        }
+        std::sort(visible.begin(), visible.end());
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(visible, shown);
+        // The segments stay closed: a matching row is not on screen.
+        WSegment* basics = p.page->segments[0];
+        QVERIFY(!basics->expanded);
+        if (shown.contains("Installing Tools")) {
+            QVERIFY(!p.Row(1)->isHidden());
+            QVERIFY(!p.Row(1)->isVisible());
+            basics->Expand(true);
+            QVERIFY(p.Row(1)->isVisible());
+        }
+    }
+
+    // The rows carry the document's values for the player, the exam screen and the text
+    // view: media sizes, servers, title, picture, chapters and folder; the exam's settings
+    // with its limit in minutes; the text with its images pointed at the "data" folder; the
+    // gating exam and the segment.
+    void lessonFields()
+    {
+        const QJsonArray content = Array(R"([
+          {"type":"exm","stat":1,"_id":"eeeeeeeeeeeeeeeeeeeeee01","name":"Entry Test",
+           "exam":{"time":15,"mark":70,"wait":30,"preq":1,"online":1},
+           "items":[{"_id":"qqqqqqqqqqqqqqqqqqqqqq01","desc":"Q","opts":["a","b"]},{"_id":"x","opts":[]}]},
+          {"type":"seg","stat":1,"name":"S"},
+          {"type":"aud","stat":1,"cdn":[5,2],"_id":"aaaaaaaaaaaaaaaaaaaaaa01","name":"Audio One",
+           "time":125500,"size":[1000,400],"img":"a.png","items":[{"name":"Intro","time":0},{"name":"Main","time":42}]},
+          {"type":"txt","stat":1,"_id":"bbbbbbbbbbbbbbbbbbbbbb02","name":"Reading",
+           "text":"<img src='/img/x.png'/> and /img/y.png /IMG/z"}
+        ])");
+        Page p(content, QJsonObject{{"exams", QJsonArray{"eeeeeeeeeeeeeeeeeeeeee01"}}});
+        QCOMPARE(p.page->rows.size(), 3);
+        auto* exam = dynamic_cast<WExam*>(p.Row(0));
+        auto* audio = dynamic_cast<WMedia*>(p.Row(1));
+        auto* text = dynamic_cast<WText*>(p.Row(2));
+        QVERIFY(exam && audio && text);
+
+        QCOMPARE(exam->kind, WContent::EXAM);
+        QVERIFY(exam->passed);
+        QVERIFY(exam->prerequisite);
+        QVERIFY(exam->online);
+        QVERIFY(!exam->running);
+        QCOMPARE(exam->mark, 70);
+        QCOMPARE(exam->wait, 30);
+        QCOMPARE(exam->count, 2);
+        QCOMPARE(exam->items.value(0).opts, QStringList({"a", "b"}));
+        QCOMPARE(exam->Time(), 15);
+        QCOMPARE(exam->length, 15);
+        QCOMPARE(exam->timeLabel->text(), QStringLiteral("15:00"));
+        QVERIFY(!exam->exam);
+        QVERIFY(!exam->segment);
+
+        QCOMPARE(audio->kind, WContent::MEDIA);
+        QVERIFY(audio->audioOnly);
+        QCOMPARE(audio->mid, QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaa01"));
+        QCOMPARE(audio->duration, 125);
+        QCOMPARE(audio->length, 125);
+        QCOMPARE(audio->sizes[0], 1000);
+        QCOMPARE(audio->sizes[1], 400);
+        QCOMPARE(audio->servers[0], 5);
+        QCOMPARE(audio->servers[1], 2);
+        QCOMPARE(audio->name, QStringLiteral("Audio One"));
+        QCOMPARE(audio->searchName, QStringLiteral("audio one"));
+        QCOMPARE(audio->picture, QStringLiteral("a.png"));
+        QCOMPARE(audio->folder, QDir(p.folder.path()));
+        QCOMPARE(audio->chapters.size(), 2);
+        QCOMPARE(audio->chapters[1].name, QStringLiteral("Main"));
+        QCOMPARE(audio->chapters[1].start, 42);
+        QCOMPARE(audio->exam, exam);
+        QCOMPARE(audio->segment, p.page->segments.value(0));
+        QCOMPARE(audio->Lesson().size[1], qint64(400));
+
+        const QString data = QDir(p.folder.path()).absoluteFilePath("data");
+        QCOMPARE(text->text, "<img src='" + data + "/x.png'/> and " + data + "/y.png /IMG/z");
+        QCOMPARE(text->exam, exam);
+        QCOMPARE(text->length, 0);
+    }
+
+    // A row made without a page (as the window's own tests make them) has no segment and
+    // leaves the text's image sources alone.
+    void rowWithoutPage()
+    {
+        LibraryFixture f;
+        const CourseDocument doc = CourseDocument::Read(
+            QByteArray("{}"), QByteArray(R"([{"type":"txt","stat":1,"name":"T","text":"/img/a.png"},
+                                           {"type":"vid","stat":1,"cdn":[1],"name":"V","time":1000}])"),
+            QByteArray("{}"));
+        std::unique_ptr<WContent> text(WContent::Make(doc.items[0], nullptr));
+        std::unique_ptr<WContent> video(WContent::Make(doc.items[1], nullptr));
+        QCOMPARE(static_cast<WText*>(text.get())->text, QStringLiteral("/img/a.png"));
+        QVERIFY(!video->segment);
+        video->Mark(true);
+        QVERIFY(video->marked);
+        video->Mark(false);
+        QVERIFY(!video->marked);
+    }
+
+    // A left click starts the lesson through the window, for every kind; other buttons on
+    // text and exam rows do nothing.
+    void clickStarts()
+    {
+        Page p(Array(Searchable));
+        p.page->segments[0]->Expand(true);
+        p.page->segments[1]->Expand(true);
+        QTRY_VERIFY(p.Row(1)->isVisible());
+        for (WContent* row : p.page->rows)
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(p.f.win->started, p.page->rows);
+        QTest::mouseClick(p.Row(0), Qt::RightButton, {}, QPoint(5, 5));
+        QTest::mouseClick(p.Row(3), Qt::MiddleButton, {}, QPoint(5, 5));
+        QCOMPARE(p.f.win->started.size(), p.page->rows.size());
+    }
+
+    // The media menu offers "Add to Download List" while the variant's file is smaller than
+    // its size and "Delete File" while it exists; the variant is the low-complexity one only
+    // when preferred and present.
+    void mediaMenu_data()
+    {
+        QTest::addColumn<bool>("vlow");
+        QTest::addColumn<int>("lowSize");
+        QTest::addColumn<QString>("file");   // written into the folder; empty: none
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QStringList>("entries");
+        const QString normal = "0123456789abcdef01234567.kivo";
+        const QString low = "0123456789abcdef01234567L.kivo";
+        const QStringList both{"Add to Download List", "Delete File"};
+        QTest::newRow("never downloaded") << false << 400 << "" << 0 << QStringList{"Add to Download List"};
+        QTest::newRow("complete") << false << 400 << normal << 1000 << QStringList{"Delete File"};
+        QTest::newRow("partly") << false << 400 << normal << 10 << both;
+        QTest::newRow("empty file") << false << 400 << normal << 0 << both;
+        QTest::newRow("low file ignored") << false << 400 << low << 400 << QStringList{"Add to Download List"};
+        QTest::newRow("vlow, low complete") << true << 400 << low << 400 << QStringList{"Delete File"};
+        QTest::newRow("vlow, normal complete") << true << 400 << normal << 1000 << QStringList{"Add to Download List"};
+        QTest::newRow("vlow, no low variant") << true << 0 << normal << 1000 << QStringList{"Delete File"};
+        QTest::newRow("vlow, no low variant, partly") << true << 0 << normal << 999 << both;
+    }
+    void mediaMenu()
+    {
+        QFETCH(bool, vlow);
+        QFETCH(int, lowSize);
+        QFETCH(QString, file);
+        QFETCH(int, bytes);
+        QFETCH(QStringList, entries);
+        QJsonObject o{{"type", "vid"}, {"stat", 1}, {"cdn", QJsonArray{1, 1}}, {"_id", "0123456789ABCDEF01234567"},
+                      {"name", "Lesson"}, {"size", QJsonArray{1000, lowSize}}};
+        Page p(QJsonArray{o});
+        CONFS->vlow = vlow;
+        if (!file.isEmpty())
+            p.Write(file, bytes);
+        auto* media = static_cast<WMedia*>(p.Row(0));
+        QMenu menu;
+        const QList<QAction*> actions = media->MenuActions(&menu);
+        QCOMPARE(Texts(actions), entries);
+        QCOMPARE(menu.actions(), actions);
+        for (QAction* a : actions)
+            QVERIFY(qobject_cast<QWidgetAction*>(a));
+    }
+
+    // A right click on a media row opens its menu where the pointer is.
+    void rightClickMenu()
+    {
+        Page p(QJsonArray{QJsonObject{{"type", "vid"}, {"stat", 1}, {"cdn", QJsonArray{1}},
+                                      {"_id", "0123456789abcdef01234567"}, {"name", "Lesson"},
+                                      {"size", QJsonArray{1000, 0}}}});
+        WContent* row = p.Row(0);
+        const QStringList entries = MenuFrom([&] { QTest::mouseClick(row, Qt::RightButton, {}, QPoint(5, 5)); });
+        QCOMPARE(entries, QStringList{"Add to Download List"});
+        QVERIFY(p.f.win->started.isEmpty());
+    }
+
+    // "Add to Download List" queues the open course's lesson with the variant, its size and
+    // the title; choosing it again for the same file adds nothing.
+    void addToDownloadList()
+    {
+        Page p(QJsonArray{QJsonObject{{"type", "vid"}, {"stat", 1}, {"cdn", QJsonArray{1, 1}},
+                                      {"_id", "0123456789abcdef01234567"}, {"name", "Lesson One"},
+                                      {"size", QJsonArray{1000, 400}}}});
+        CONFS->vlow = true;
+        auto* media = static_cast<WMedia*>(p.Row(0));
+        for (int i = 0; i < 2; ++i) {
+            QMenu menu;
+            QAction* add = ActionOf(media->MenuActions(&menu), "Add to Download List");
+            QVERIFY(add);
+            add->trigger();
+        }
+        QCOMPARE(Rows("SELECT hex(lid), hex(cid), hex(mid), low, size, name FROM downloads"),
+                 QStringList{"111111111111111111111111|222222222222222222222222|0123456789ABCDEF01234567|1|400|Lesson One"});
+    }
+
+    // "Delete File" asks first; only "Delete File" in the question has the window remove the
+    // lesson's files.
+    void deleteFile()
+    {
+        Page p(QJsonArray{QJsonObject{{"type", "vid"}, {"stat", 1}, {"cdn", QJsonArray{1}},
+                                      {"_id", "0123456789abcdef01234567"}, {"name", "Lesson One"},
+                                      {"size", QJsonArray{1000, 0}}}});
+        p.Write("0123456789abcdef01234567.kivo", 1000);
+        auto* media = static_cast<WMedia*>(p.Row(0));
+        for (const QString& answer : {QStringLiteral("Cancel"), QStringLiteral("Delete File")}) {
+            QMenu menu;
+            QAction* remove = ActionOf(media->MenuActions(&menu), "Delete File");
+            QVERIFY(remove);
+            remove->trigger();
+            QTRY_COMPARE(Dialogs(p.f.win.get()).size(), 1);
+            WDialog* d = Dialogs(p.f.win.get())[0];
+            QVERIFY(MessageOf(d).contains("Delete Lesson One File?"));
+            QCOMPARE(ButtonsOf(d), QStringList({"Cancel", "Delete File"}));
+            QVERIFY(p.f.win->removed.isEmpty());
+            QVERIFY(Press(d, answer));
+            QTRY_VERIFY(Dialogs(p.f.win.get()).isEmpty());
+        }
+        QCOMPARE(p.f.win->removed, QList<WMedia*>{media});
+    }
+
+    // A new course replaces the rows; the old ones go once control is back in the event loop.
+    void rebuild()
+    {
+        Page p(Array(Searchable));
+        QPointer<WContent> old = p.Row(0);
+        p.f.win->side->ShowCourse(QDir(p.folder.path()), QJsonObject{{"name", "Other"}},
+                                  Array(R"([{"type":"txt","stat":1,"name":"Only"}])"), {});
+        QVERIFY(old);
+        QCOMPARE(p.page->rows.size(), 1);
+        QCOMPARE(p.page->rows[0]->item.name, QStringLiteral("Only"));
+        QCOMPARE(p.page->title->text(), QStringLiteral("Other"));
+        QTRY_VERIFY(!old);
+        QVERIFY(!p.page->isHidden());
+    }
+};
+
+QTEST_MAIN(TestSCourse)
+#include "tst_scourse.moc"

@@ -1,0 +1,330 @@
+// The course list: its order, the entries' looks and clicks, the debounced search of the
+// side panes, and the course menu (web pages, storage folder, deleting files or the course).
+#include "TestShell.h"
+
+#include "app/core/Globals.h"
+#include "library/SAdd.h"
+#include "library/SCourses.h"
+#include "library/WCourse.h"
+#include "library/WSPane.h"
+#include "player/BButton.h"
+#include "player/WLoad.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+namespace {
+
+QList<WCourse*> Entries(WSide* side)
+{
+    return side->courses->content ? side->courses->content->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly)
+                                  : QList<WCourse*>();
+}
+
+QStringList Names(WSide* side, bool shownOnly = false)
+{
+    QStringList names;
+    for (WCourse* c : Entries(side))
+        if (!shownOnly || !c->isHidden())
+            names << c->searchName;
+    return names;
+}
+
+// Records the URLs handed to the system, per scheme.
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
+// A pane that only records its searches.
+class Recorder : public WSPane {
+public:
+    QStringList searches;
+    void Search(const QString& text) override { searches << text; }
+};
+
+// A window with courses in the list; course n lives in folder/n.
+struct List {
+    LibraryFixture f;
+    QTemporaryDir folder;
+    WSide* side = f.win->side;
+
+    QString Path(int n) const { return folder.path() + "/" + QString::number(n); }
+    WCourse* Entry(const QString& lowerName) const
+    {
+        for (WCourse* c : Entries(side))
+            if (c->searchName == lowerName)
+                return c;
+        return nullptr;
+    }
+    QAction* Action(WCourse* c, QMenu* menu, const QString& text) { return ActionOf(c->MenuActions(menu), text); }
+};
+
+}  // namespace
+
+class TestSCourses : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { LoadResources(); }
+
+    // Most recently opened first; courses never opened after all others.
+    void order()
+    {
+        List l;
+        AddCourse(1, "Opened at 300", l.Path(1), "[]", 300);
+        AddCourse(2, "Never opened", l.Path(2));
+        AddCourse(3, "Opened at 100", l.Path(3), "[]", 100);
+        AddCourse(4, "Opened at 200", l.Path(4), "[]", 200);
+        l.side->Home();
+        QCOMPARE(Names(l.side), QStringList({"opened at 300", "opened at 200", "opened at 100", "never opened"}));
+    }
+
+    // An entry shows the name (cut, after the direction mark, the lower-case name as tool
+    // tip) and the description; a left click anywhere on it opens the course.
+    void entry()
+    {
+        List l;
+        AddCourse(7, "Kitchen Basics", l.Path(7), "[]", 5, "Cook <a href='https://example.com/x'>well</a>");
+        l.side->Home();
+        WCourse* c = l.Entry("kitchen basics");
+        QVERIFY(c);
+        QCOMPARE(c->objectName(), QStringLiteral("course"));
+        QCOMPARE(c->name->text(), QStringLiteral("\u200EKitchen Basics"));
+        QCOMPARE(c->name->toolTip(), QStringLiteral("kitchen basics"));
+        QCOMPARE(c->desc->text(),
+                 QStringLiteral("<div style='line-height: 1.1;'>\u200ECook <a href='https://example.com/x'>well</a></div>"));
+        QCOMPARE(c->desc->textInteractionFlags(), Qt::NoTextInteraction);
+        QCOMPARE(c->searchText, QStringLiteral("cook <a href='https://example.com/x'>well</a>"));
+        QCOMPARE(c->path, l.Path(7));
+        QCOMPARE(c->cpath, QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
+
+        QCOMPARE(MenuFrom([&] { QTest::mouseClick(c->name, Qt::RightButton); }).size(), 6);
+        QVERIFY(l.f.win->opened.isEmpty());
+        QTest::mouseClick(c->desc, Qt::LeftButton);
+        QTest::mouseClick(c->name, Qt::LeftButton);
+        QTest::mouseClick(c, Qt::MiddleButton);
+        QCOMPARE(l.f.win->opened.size(), 2);
+        QCOMPARE(l.f.win->opened[0].first, Key(7));
+        QCOMPARE(l.f.win->opened[0].second, Key(107));
+    }
+
+    // Typing keeps the list hidden behind the spinner until 1.5 seconds after the last
+    // change; then the pane searches once with the whole text in lower case. Closing shows
+    // everything at once, and the emptied box searches once more 1.5 seconds later.
+    void debounce()
+    {
+        LibraryFixture f;
+        Recorder pane;
+        pane.show();
+        QVERIFY(pane.searchBar->isHidden());
+        pane.searchButton->click();
+        QVERIFY(!pane.searchBar->isHidden());
+        QVERIFY(pane.row->isHidden());
+        QCOMPARE(pane.edit->placeholderText(), QStringLiteral("Search"));
+        QCOMPARE(pane.edit->layoutDirection(), Qt::RightToLeft);
+
+        QTest::keyClick(pane.edit, Qt::Key_A, Qt::ShiftModifier);
+        QVERIFY(pane.scroll->isHidden());
+        QVERIFY(!pane.spinner->isHidden());
+        QTest::qWait(1000);
+        QTest::keyClick(pane.edit, Qt::Key_B);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(pane.searches.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.searches, QStringList{"ab"}, 4000);
+        QVERIFY(clock.elapsed() >= 1400);
+        QVERIFY(!pane.scroll->isHidden());
+        QVERIFY(pane.spinner->isHidden());
+
+        pane.closeButton->click();
+        QCOMPARE(pane.searches, QStringList({"ab", ""}));
+        QVERIFY(pane.searchBar->isHidden());
+        QVERIFY(!pane.row->isHidden());
+        QVERIFY(pane.edit->text().isEmpty());
+        QVERIFY(pane.scroll->isHidden());
+        QVERIFY(!pane.spinner->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.searches, QStringList({"ab", "", ""}), 4000);
+        QVERIFY(!pane.scroll->isHidden());
+        QVERIFY(pane.spinner->isHidden());
+    }
+
+    // The list's search: name or description markup (a link target too), lower case.
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("empty") << "" << QStringList{"baking bread", "python for kids", "knitting"};
+        QTest::newRow("name") << "py" << QStringList{"python for kids"};
+        QTest::newRow("description") << "flour" << QStringList{"baking bread"};
+        QTest::newRow("link target") << "wool-shop" << QStringList{"knitting"};
+        QTest::newRow("markup") << "<b>" << QStringList{"python for kids"};
+        QTest::newRow("none") << "zzz" << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, shown);
+        List l;
+        AddCourse(1, "Baking Bread", l.Path(1), "[]", 3, "Flour and water");
+        AddCourse(2, "Python for Kids", l.Path(2), "[]", 2, "<b>Fun</b>");
+        AddCourse(3, "Knitting", l.Path(3), "[]", 1, "See <a href='https://example.com/wool-shop'>here</a>");
+        l.side->Home();
+        l.side->courses->Search("zzz");
+        l.side->courses->Search(query);
+        QCOMPARE(Names(l.side, true), shown);
+    }
+
+    // The web pages of the menu, in order with the other entries.
+    void webPages()
+    {
+        List l;
+        AddCourse(1, "Course", l.Path(1));
+        l.side->Home();
+        WCourse* c = l.Entry("course");
+        QMenu menu;
+        const QList<QAction*> actions = c->MenuActions(&menu);
+        QCOMPARE(Texts(actions), QStringList({"Support Page", "Download Page", "Show Storage Location",
+                                              "Change Storage Location", "Delete Files", "Delete Course"}));
+        QCOMPARE(menu.actions(), actions);
+
+        Browser browser;
+        QDesktopServices::setUrlHandler("https", &browser, "Open");
+        actions[0]->trigger();
+        actions[1]->trigger();
+        QDesktopServices::unsetUrlHandler("https");
+        const QString lid = QString::fromLatin1(Key(1).toHex());
+        const QString cid = QString::fromLatin1(Key(101).toHex());
+        QCOMPARE(browser.opened, QList<QUrl>({QUrl("https://" + domain + "/" + lid + "/" + cid),
+                                              QUrl("https://" + domain + "/" + lid + "/" + c->cpath + "/#" + cid)}));
+    }
+
+    // The storage folder goes to the system as written; when the system cannot open it, a
+    // dialog shows the folder with a button that copies it.
+    void showStorage()
+    {
+        List l;
+        AddCourse(1, "Course", l.Path(1));
+        l.side->Home();
+        WCourse* c = l.Entry("course");
+
+        Browser system;
+        QDesktopServices::setUrlHandler(QString(), &system, "Open");
+        QMenu menu;
+        l.Action(c, &menu, "Show Storage Location")->trigger();
+        QDesktopServices::unsetUrlHandler(QString());
+        QCOMPARE(system.opened, QList<QUrl>{QUrl(l.Path(1))});
+        QVERIFY(Dialogs(l.f.win.get()).isEmpty());
+
+        // The test platform opens nothing.
+        l.Action(c, &menu, "Show Storage Location")->trigger();
+        QTRY_COMPARE(Dialogs(l.f.win.get()).size(), 1);
+        WDialog* d = Dialogs(l.f.win.get())[0];
+        QVERIFY(MessageOf(d).contains(l.Path(1)));
+        QCOMPARE(ButtonsOf(d), QStringList{"Copy"});
+        QVERIFY(Press(d, "Copy"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), l.Path(1));
+    }
+
+    // A cancelled folder chooser changes nothing; a picked folder becomes the course's
+    // storage folder in the store and in the entry. The files are not moved.
+    void changeStorage()
+    {
+        List l;
+        AddCourse(1, "Course", l.Path(1));
+        QVERIFY(QDir().mkpath(l.Path(1)));
+        l.side->Home();
+        WCourse* c = l.Entry("course");
+        QString title, start;
+        QString answer;
+        Hook<decltype(WPane::chooseFolder)> chooser(WPane::chooseFolder, [&](QWidget*, const QString& t, const QString& s) {
+            title = t;
+            start = s;
+            return answer;
+        });
+        QMenu menu;
+        l.Action(c, &menu, "Change Storage Location")->trigger();
+        QCOMPARE(title, QStringLiteral("Choose New Location"));
+        QCOMPARE(start, l.Path(1));
+        QCOMPARE(c->path, l.Path(1));
+        QCOMPARE(Rows("SELECT path FROM courses"), QStringList{l.Path(1)});
+
+        answer = l.Path(9);
+        l.Action(c, &menu, "Change Storage Location")->trigger();
+        QCOMPARE(c->path, l.Path(9));
+        QCOMPARE(Rows("SELECT path FROM courses"), QStringList{l.Path(9)});
+        QVERIFY(QDir(l.Path(1)).exists());
+    }
+
+    // "Delete Files" asks first and then removes the storage folder itself; the course stays.
+    void deleteFiles()
+    {
+        List l;
+        AddCourse(1, "Course", l.Path(1));
+        QVERIFY(QDir().mkpath(l.Path(1) + "/data"));
+        QFile file(l.Path(1) + "/data/a.png");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        l.side->Home();
+        WCourse* c = l.Entry("course");
+        for (const QString& answer : {QStringLiteral("Cancel"), QStringLiteral("Delete Files")}) {
+            QMenu menu;
+            l.Action(c, &menu, "Delete Files")->trigger();
+            QTRY_COMPARE(Dialogs(l.f.win.get()).size(), 1);
+            WDialog* d = Dialogs(l.f.win.get())[0];
+            QVERIFY(MessageOf(d).contains("Delete course Files?"));
+            QCOMPARE(ButtonsOf(d), QStringList({"Cancel", "Delete Files"}));
+            QVERIFY(QDir(l.Path(1)).exists());
+            QVERIFY(Press(d, answer));
+        }
+        QVERIFY(!QDir(l.Path(1)).exists());
+        QVERIFY(QDir(l.folder.path()).exists());
+        QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"1"});
+        QCOMPARE(Entries(l.side).size(), 1);
+    }
+
+    // "Delete Course" asks first, then removes the course row only: its files and queued
+    // downloads stay, and the list is rebuilt from the event loop. Deleting the only course
+    // leaves the add-course page.
+    void deleteCourse()
+    {
+        List l;
+        AddCourse(1, "First", l.Path(1), "[]", 20);
+        AddCourse(2, "Second", l.Path(2), "[]", 10);
+        QVERIFY(QDir().mkpath(l.Path(1)));
+        QCOMPARE(CourseStore::QueueDownload(Key(1), Key(101), QByteArray(12, 'm'), false, 10, "x").type(),
+                 QSqlError::NoError);
+        l.side->Home();
+
+        for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
+            WCourse* c = l.Entry(name);
+            QVERIFY(c);
+            QMenu menu;
+            l.Action(c, &menu, "Delete Course")->trigger();
+            QTRY_COMPARE(Dialogs(l.f.win.get()).size(), 1);
+            WDialog* d = Dialogs(l.f.win.get())[0];
+            QVERIFY(MessageOf(d).contains("Delete " + name + " Course?"));
+            QCOMPARE(ButtonsOf(d), QStringList({"Cancel", "Delete Course"}));
+            QVERIFY(Press(d, "Delete Course"));
+            // The entry is still there until the event loop runs the rebuild.
+            QCOMPARE(l.Entry(name), c);
+            QTRY_VERIFY(!l.Entry(name));
+        }
+        QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"0"});
+        QCOMPARE(Rows("SELECT count(*) FROM downloads"), QStringList{"1"});
+        QVERIFY(QDir(l.Path(1)).exists());
+        QVERIFY(l.side->courses->isHidden());
+        QVERIFY(!l.side->add->isHidden());
+    }
+};
+
+QTEST_MAIN(TestSCourses)
+#include "tst_scourses.moc"
