@@ -45,6 +45,8 @@ void PrepareApplication()
     QString error;
     if (!App::TrustExtraCa(&error))
         std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!App::UseHttpProxy(&error))
+        std::fprintf(stderr, "%s\n", qPrintable(error));
 }
 
 int StoreFailure()

@@ -2,7 +2,8 @@
 #include "app/Icon.h"
 #include "app/WDialog.h"
 #include "app/WHead.h"
-#include "app/WSide.h"
+#include "library/WSearch.h"
+#include "library/WSide.h"
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
 #include "app/core/SleepGuard.h"
@@ -54,6 +55,7 @@ Win::Win()
 
     if (!fmetrics)
         fmetrics = NameMetrics();
+    WSearch::metrics = fmetrics;   // the sidebar cuts names with the same metrics
 
     grid = new QGridLayout(this);
     grid->setSpacing(1);
@@ -69,6 +71,7 @@ Win::Win()
     grid->addWidget(main, 0, 0);
 
     side = new WSide(this);
+    side->Home();
     Resized();
 
     grip = new QSizeGrip(this);
@@ -81,6 +84,7 @@ Win::Win()
     QCoreApplication::processEvents();
 
     Icon::Build();
+    side->Init();
     main->Init();
 
     guard = MakeSleepGuard();
@@ -169,6 +173,18 @@ void Win::Connect()
             Remove(media);
             Start(media);
         }
+    });
+    connect(main->error, &MError::RetryCourse, this, [this] {
+        // The offline notice leaves the course open, and an open course refuses a new load:
+        // retrying closes it first (not in the middle of an exam attempt).
+        if (courseOpen) {
+            if (ExamActive())
+                return;
+            Stop(false, false);
+            courseOpen = false;
+        }
+        if (!lid.isEmpty())
+            Course(lid, cid, false);
     });
     connect(main->error, &MError::GoExam, this, [this] {
         // Start stops first, which forgets the exam item.

@@ -6,11 +6,15 @@
 #pragma once
 #include "media/LessonMedia.h"   // first: the opaque WMedia* metatype of the engine's reports
 
+#include "library/Shell.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFrame>
 #include <QPoint>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class Decoder;
@@ -18,6 +22,7 @@ class SleepGuard;
 class WContent;
 class QFontMetrics;
 class QGridLayout;
+class QJsonArray;
 class QKeyEvent;
 class QNetworkAccessManager;
 class QSizeGrip;
@@ -34,7 +39,7 @@ struct VView {
     static qint16 Unit(int seconds);
 };
 
-class Win : public QFrame {
+class Win : public QFrame, public Shell {
     Q_OBJECT   // the style sheet selects the window by its class name
 public:
     Win();     // builds everything and shows the window
@@ -48,7 +53,7 @@ public:
     // Reports a failed statement of the library pages: a window-modal dialog with the error
     // and a "Reset APP" button. Returns false, showing nothing, when there was no error;
     // callers stop what they were doing when it returns true.
-    bool DbError(const QSqlError& error);
+    bool DbError(const QSqlError& error) override;
 
     // Shows the sidebar if hidden, hides it if shown, and updates the sidebar-toggle icons.
     void SideTog();
@@ -64,11 +69,11 @@ public:
     // Opens a course item: a media lesson goes to the decoder from its stored position. Does
     // nothing for the open item, while a start already waits behind the running one, or while
     // an exam runs.
-    void Start(WContent* item);
+    void Start(WContent* item) override;
     // Closes the open item, storing where a media lesson was left and reporting what was
     // watched. keepView leaves the panels as they are; quitting is for the program's end: the
     // report is only stored and the decoder's thread ends.
-    void Stop(bool keepView, bool quitting);
+    void Stop(bool keepView, bool quitting) override;
     // The decoder's reports.
     void Started(WMedia* item, int width, int height);
     void Downloading(int seconds);
@@ -80,17 +85,43 @@ public:
     void Rate(int step);   // 0..35, 5 is normal speed
     // Deletes both variants of the lesson's file in the course folder, stopping it first
     // when it was the last lesson started.
-    void Remove(WMedia* item);
+    void Remove(WMedia* item) override;
     // Where the lesson starts: its stored position while "pcont" is on, else (or without a
     // stored position) 0. The decoder still starts at 0 when too little of it is left or fetched.
     int ResumePosition(const WMedia* item) const;
     // True, with a notice, while an exam is running.
-    bool ExamActive();
+    bool ExamActive() override;
     // Queues a record for the course server. kind -1 is a watched-intervals report.
     void Upload(int kind, const QByteArray& body, bool quitting);
     // The watched-intervals report: the lesson's 12-byte id, then each interval's start and
     // end as big-endian 16-bit numbers.
     static QByteArray ViewReport(const QByteArray& mid, const QVector<VView>& views);
+
+    // Course synchronisation (WinCourse.cpp). All on the GUI thread.
+    // Opens a course: reads its record, asks the course server for a newer document, shows
+    // the course page and fetches the images. Does nothing while a course is open or loading.
+    void Course(const QByteArray& lid, const QByteArray& cid, bool) override;
+    // Ends a load; a code other than 0 is shown by the error panel and closes the course.
+    void CourseLoad(int code, int detail, const QString& text);
+    // Makes sure the image is in the course's "data" folder, then calls done (always, also
+    // when the name is refused or the request fails).
+    void Image(const QString& name, const std::function<void()>& done);
+    // Fetches every image a content list names.
+    void Images(const QJsonArray& list);
+
+    // What the library pages ask of the window.
+    void Idle() override;
+    void ShowSide() override;   // shows the sidebar with its toggle icons, as after SideTog
+    bool CourseOpen() const override { return courseOpen; }
+    void CloseCourse() override { courseOpen = false; }
+    QByteArray OpenLid() const override { return lid; }
+    QByteArray OpenCid() const override { return cid; }
+
+    // The open course.
+    bool courseOpen = false;   // set while a course loads or its page is shown
+    QByteArray lid, cid;       // 12 bytes each, set when a load starts
+    QByteArray tag;            // the course's client tag, sent with its requests
+    QDir folder;               // the course's storage folder, set when the answer is handled
 
     bool pinned = false;     // kept on top of other windows
     bool dragging = false;   // the player view is being dragged to move the window
@@ -145,7 +176,6 @@ private:
     // The display-sleep rule after every change of `playing`: keeps the display awake while a
     // video plays.
     void SleepRule();
-    void ShowSide();   // shows the sidebar with its toggle icons, as after SideTog
 
     int clock = 0;              // the one-second timer
     bool closeWaiting = false;  // a close request came while the window was being built

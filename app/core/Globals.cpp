@@ -2,13 +2,13 @@
 #include "BuildConfig.h"
 
 #include <QFile>
+#include <QNetworkProxyFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
 Configs* CONFS = nullptr;
 QString domain;
-const QString API = QStringLiteral("https://%1/?p=%2&v=%3&u=%4")
-                        .arg(App::CourseHost()).arg(2).arg(ORVA_BUILD).arg(QStringLiteral(ORVA_PUBLISHER));
+QString API = App::Api(App::CourseHost());
 
 namespace App {
 const char* const Version = ORVA_VERSION;
@@ -19,6 +19,46 @@ QString CourseHost()
     const QByteArray env = qgetenv("ORVA_COURSE_HOST");
     return env.isEmpty() ? QStringLiteral(ORVA_COURSE_HOST) : QString::fromUtf8(env);
 }
+QString Api(const QString& host)
+{
+    return QStringLiteral("https://%1/?p=%2&v=%3&u=%4").arg(host).arg(2).arg(ORVA_BUILD).arg(QStringLiteral(ORVA_PUBLISHER));
+}
+
+namespace {
+// Plain-HTTP requests (the content servers) go through the proxy; everything else, the
+// course server's HTTPS among it, goes direct.
+class HttpOnlyProxy : public QNetworkProxyFactory {
+public:
+    explicit HttpOnlyProxy(const QNetworkProxy& proxy) : proxy(proxy) {}
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        if (query.protocolTag().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
+            return {proxy};
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    }
+
+private:
+    const QNetworkProxy proxy;
+};
+}
+
+bool UseHttpProxy(QString* error)
+{
+    const QString value = QString::fromLocal8Bit(qgetenv("ORVA_HTTP_PROXY")).trimmed();
+    if (value.isEmpty())
+        return true;
+    const int colon = value.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int port = colon > 0 ? value.midRef(colon + 1).toInt(&ok) : 0;
+    if (!ok || port <= 0 || port > 65535) {
+        *error = QStringLiteral("ORVA_HTTP_PROXY: expected HOST:PORT, got %1").arg(value);
+        return false;
+    }
+    QNetworkProxyFactory::setApplicationProxyFactory(
+        new HttpOnlyProxy(QNetworkProxy(QNetworkProxy::HttpProxy, value.left(colon), quint16(port))));
+    return true;
+}
+
 QString HelpHost() { return QStringLiteral(ORVA_HELP_HOST); }
 QString SupportHost() { return QStringLiteral(ORVA_SUPPORT_HOST); }
 QString ContentDomain() { return QStringLiteral(ORVA_CONTENT_DOMAIN); }

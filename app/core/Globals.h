@@ -8,7 +8,9 @@ class Configs;
 
 extern Configs* CONFS;   // the one settings object; null until the settings are loaded
 extern QString domain;   // help-site base: help host + "/" + two lower-case letters of the language
-extern const QString API; // course-server URL template: https://HOST/?p=2&v=BUILD&u=PUBLISHER
+// Course-server URL template: https://HOST/?p=2&v=BUILD&u=PUBLISHER. Made once at start
+// (HOST from App::CourseHost()); tests point it at a local server with App::Api.
+extern QString API;
 
 namespace App {
 constexpr const char* Name = "Orvaplayer";
@@ -18,6 +20,8 @@ extern const int Build;             // 33, the last component of the version
 // The course-server host: ORVA_COURSE_HOST from the environment when set (to point the
 // player at a local stand-in server), otherwise the host the program was built with.
 QString CourseHost();
+// The URL template for a course-server host ("host" or "host:port").
+QString Api(const QString& host);
 QString HelpHost();
 QString SupportHost();
 QString ContentDomain();            // default content domain for new courses (".cdn.example")
@@ -28,4 +32,9 @@ QStringList Languages();            // the build's language list, first entry is
 // every TLS connection of the process. Verification itself is never relaxed. Returns false
 // with a message when the variable is set but the file holds no usable certificate.
 bool TrustExtraCa(QString* error);
+
+// Sends plain-HTTP requests (the content servers) through the proxy named by ORVA_HTTP_PROXY
+// ("host:port"), when set; HTTPS requests go direct. Returns false with a message when the
+// value is not host:port.
+bool UseHttpProxy(QString* error);
 }

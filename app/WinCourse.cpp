@@ -1,0 +1,178 @@
+// Course synchronisation: opening a course refreshes its document from the course server,
+// stores a newer one, builds the course page and fetches the images the document names.
+// Without the network the stored document opens after a notice. GUI thread only.
+#include "app/Win.h"
+
+#include "app/core/Globals.h"
+#include "library/CourseDocument.h"
+#include "library/CourseServer.h"
+#include "library/CourseStore.h"
+#include "library/WSide.h"
+#include "media/Decoder.h"
+#include "media/Downloader.h"
+#include "player/MError.h"
+#include "player/MImage.h"
+#include "player/MLoad.h"
+#include "player/WMain.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSqlError>
+
+namespace {
+QJsonObject ObjectOf(const QJsonValue& v)
+{
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
+}
+
+void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
+{
+    if (courseOpen)
+        return;
+    courseOpen = true;
+    setCursor(Qt::WaitCursor);
+    side->setEnabled(false);
+    main->Loading(0, QString());
+    QCoreApplication::processEvents();
+
+    this->lid = lid;
+    this->cid = cid;
+    CourseStore::Record record;
+    QSqlError error;
+    const bool found = CourseStore::Read(lid, cid, &record, &error);
+    DbError(error);
+    tag = record.tag;
+    if (!found) {
+        // The list showed a course that is gone (deleted meanwhile, or the store failed):
+        // show the list as the store has it and say so.
+        side->Home();
+        CourseLoad(2, 0, tr("Course Missing."));
+        return;
+    }
+
+    QNetworkRequest request{QUrl(API)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    QNetworkReply* reply =
+        net->post(request, CourseServer::RefreshBody(record.tag, lid, cid, record.sync, record.state));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, record, lid, cid] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 300) {
+            CourseLoad(status, 0, QString());
+            return;
+        }
+
+        QJsonObject summary = CourseDocument::ParseObject(record.info);
+        QJsonArray content = CourseDocument::ParseArray(record.data);
+        const QJsonObject user = CourseDocument::ParseObject(record.user);
+        folder = QDir(record.path);
+        folder.mkpath(QStringLiteral("data"));
+
+        if (reply->error() != QNetworkReply::NoError) {
+            // The course still opens from what is stored; the notice says it may be dated.
+            main->HideAll();
+            main->error->Show(18, int(reply->error()), QString());
+        } else {
+            const CourseServer::Answer answer = CourseServer::ReadAnswer(reply->readAll());
+            if (answer.hasCourse) {
+                summary = answer.info;
+                content = answer.data;
+                DbError(CourseStore::StoreDocument(
+                    lid, cid, QJsonDocument(summary).toJson(QJsonDocument::Compact),
+                    QJsonDocument(content).toJson(QJsonDocument::Compact), answer.sync));
+            }
+            if (answer.hasState)
+                DbError(CourseStore::StoreState(lid, answer.state));
+        }
+
+        decoder->courseDir = folder.absolutePath();
+        decoder->downloader()->contentPath =
+            CourseServer::ContentPath(record.cdomain.isEmpty() ? App::ContentDomain() : record.cdomain,
+                                      lid, record.cpath, cid);
+
+        side->ShowCourse(folder, summary, content, user);
+        CourseLoad(0, 0, QString());
+
+        const QString cover = CourseDocument::Text(summary.value(QStringLiteral("img")));
+        Image(cover, [this, cover] {
+            if (main->load->isVisible())
+                main->load->Stop();
+            const QDir data(folder.filePath(QStringLiteral("data")));
+            main->image->folder = data;
+            // The exam screen takes the same folder once exams have their screen.
+            main->image->Show(cover);
+            main->defaultPicture = cover;
+            main->Surface();
+        });
+        Images(content);
+
+        DbError(CourseStore::Opened(lid, cid, QDateTime::currentMSecsSinceEpoch()));
+    });
+}
+
+void Win::CourseLoad(int code, int detail, const QString& text)
+{
+    QCoreApplication::processEvents();
+    if (code != 0) {
+        main->HideAll();
+        main->error->Show(code, detail, text);
+        courseOpen = false;
+    }
+    setCursor(Qt::ArrowCursor);
+    side->setEnabled(true);
+    QCoreApplication::processEvents();
+}
+
+void Win::Image(const QString& name, const std::function<void()>& done)
+{
+    QCoreApplication::processEvents();
+    // A name that would leave the "data" folder is never fetched nor written.
+    if (name.isEmpty() || !CourseServer::SafeImageName(name)) {
+        done();
+        return;
+    }
+    const QString path = folder.filePath(QStringLiteral("data/") + name);
+    if (QFile::exists(path)) {
+        done();
+        return;
+    }
+    QNetworkReply* reply = net->get(QNetworkRequest(CourseServer::ImageUrl(API, name)));
+    connect(reply, &QNetworkReply::finished, this, [reply, path, done] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status < 300) {
+            // Written into the folder of the course that was open when it was asked for.
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(reply->readAll());
+        }
+        done();
+    });
+}
+
+void Win::Images(const QJsonArray& list)
+{
+    for (const QJsonValue& element : list) {
+        const QJsonObject entry = ObjectOf(element);
+        if (entry.contains(QStringLiteral("items")))
+            Images(entry.value(QStringLiteral("items")).toArray());
+        if (entry.contains(QStringLiteral("img")))
+            Image(entry.value(QStringLiteral("img")).toString(), [] {});
+        if (entry.contains(QStringLiteral("imgs")))
+            for (const QJsonValue& name : entry.value(QStringLiteral("imgs")).toArray())
+                Image(name.toString(), [] {});
+    }
+}
+
+void Win::Idle()
+{
+    main->HideAll();
+    if (main->logo)
+        main->logo->show();
+}

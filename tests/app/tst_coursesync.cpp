@@ -1,0 +1,421 @@
+// Opening a course against the reference server over HTTPS (its own CA, verification on):
+// the refresh stores a newer document and the server state, an answer without a document
+// keeps the stored one, an error status and a lost network are shown, images land in the
+// course's "data" folder and nowhere else, and a lesson plays while it is fetched.
+#include "tst_win.h"
+#include "app/core/Globals.h"
+#include "library/CourseFile.h"
+#include "library/CourseStore.h"
+#include "library/WContent.h"
+#include "library/WSide.h"
+#include "media/Decoder.h"
+#include "player/MError.h"
+#include "player/WMain.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace {
+const QByteArray LidHex = "4f0c5e2a9b1d3c7e8f601a2b";
+const QByteArray CidHex = "5f2b0c9e8d7a6b5c4d3e2f10";
+const QByteArray Tag = "9a3c51e07b2d48f6";
+const QByteArray Cpath = "0123456789abcdef0123456789abcdef01234567";
+const QByteArray Mid = "6a1b2c3d4e5f60718293a4b5";
+const QString Domain = QStringLiteral(".cdn.orva.test");
+
+QByteArray Lid() { return QByteArray::fromHex(LidHex); }
+QByteArray Cid() { return QByteArray::fromHex(CidHex); }
+
+// The reference server with a course tree and a content folder of the test's own.
+class Server {
+public:
+    QTemporaryDir dir;
+    QProcess process;
+    quint16 port = 0, coursePort = 0;
+    QNetworkAccessManager direct;
+
+    QString Courses() const { return dir.filePath("courses"); }
+    QString Content() const { return dir.filePath("content"); }
+    QString CourseFilePath() const { return dir.filePath("files/c1.orvacourse"); }
+
+    // Writes the course the server serves (read again at every refresh).
+    void WriteCourse(const QJsonObject& info, const QJsonArray& data) const
+    {
+        QDir().mkpath(Courses() + "/c1");
+        QJsonObject course{{"lid", QString(LidHex)}, {"cid", QString(CidHex)}, {"tag", QString(Tag)},
+                           {"cpath", QString(Cpath)}, {"cdomain", Domain}, {"info", info}, {"data", data}};
+        QFile file(Courses() + "/c1/course.json");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(course).toJson());
+    }
+
+    void WriteImage(const QString& name, const QByteArray& bytes) const
+    {
+        QDir().mkpath(Courses() + "/img");
+        QFile file(Courses() + "/img/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    bool Start(const QString& tls)
+    {
+        QDir().mkpath(Content());
+        QDir().mkpath(dir.filePath("files"));
+        process.start(REFSERVER, {"--content", Content(), "--courses", Courses(), "--tls-cert",
+                                  tls + "/server.pem", "--tls-key", tls + "/server.key", "--course-files",
+                                  dir.filePath("files"), "--exit-on-eof"});
+        const QRegularExpression listening("^listening 127\\.0\\.0\\.1:(\\d+)$");
+        const QRegularExpression course("^course https://127\\.0\\.0\\.1:(\\d+)$");
+        while ((port == 0 || coursePort == 0) && process.waitForReadyRead(5000)) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (auto m = listening.match(line); m.hasMatch())
+                    port = quint16(m.captured(1).toUInt());
+                if (auto m = course.match(line); m.hasMatch())
+                    coursePort = quint16(m.captured(1).toUInt());
+            }
+        }
+        direct.setProxy(QNetworkProxy::NoProxy);
+        return port && coursePort;
+    }
+
+    ~Server()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000))
+            process.kill();
+    }
+
+    QByteArray Ctl(const QString& command)
+    {
+        QNetworkReply* reply = direct.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/_ctl/%2").arg(port).arg(command))));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        const QByteArray body = reply->readAll();
+        const bool ok = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+        reply->deleteLater();
+        return ok ? body : QByteArray();
+    }
+
+    QStringList Log(const QString& containing)
+    {
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(Ctl("log")).split('\n', Qt::SkipEmptyParts))
+            if (line.contains(containing))
+                out << line;
+        return out;
+    }
+};
+
+struct Row {
+    QByteArray info, data;
+    qint64 sync = 0, last = 0;
+    bool lastNull = true;
+};
+
+Row Stored()
+{
+    Row row;
+    QSqlQuery q;
+    q.prepare("SELECT info, data, sync, last FROM courses WHERE lid=? AND cid=?");
+    q.addBindValue(Lid());
+    q.addBindValue(Cid());
+    if (q.exec() && q.next()) {
+        row.info = q.value(0).toByteArray();
+        row.data = q.value(1).toByteArray();
+        row.sync = q.value(2).toLongLong();
+        row.lastNull = q.value(3).isNull();
+        row.last = q.value(3).toLongLong();
+    }
+    return row;
+}
+
+QByteArray StoredState()
+{
+    QSqlQuery q;
+    q.prepare("SELECT state FROM licences WHERE lid=?");
+    q.addBindValue(Lid());
+    return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+}
+
+class TestCourseSync : public QObject {
+    Q_OBJECT
+    QTemporaryDir tls;
+    QString lesson;
+
+    // The course the server serves in most cases: a cover, three entries naming one image,
+    // and names that try to leave the "data" folder.
+    static QJsonObject Info(bool cover = true)
+    {
+        QJsonObject info{{"name", "Sync Course"}, {"desc", "A course"}};
+        if (cover)
+            info["img"] = "cover.png";
+        return info;
+    }
+    static QJsonArray Data()
+    {
+        return QJsonArray{
+            QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Part one"}},
+            QJsonObject{{"type", "txt"}, {"stat", 1}, {"_id", "00000000000000000000000a"}, {"name", "Read"},
+                        {"img", "shared.png"}, {"imgs", QJsonArray{"shared.png", "../escape.png", "/tmp/abs.png"}}},
+            QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", "00000000000000000000000b"}, {"name", "Quiz"},
+                        {"items", QJsonArray{QJsonObject{{"_id", "00000000000000000000000c"}, {"img", "shared.png"}},
+                                             QJsonObject{{"img", "sub/../../../escape2.png"}}}}},
+        };
+    }
+
+    // A server with the course, its course file added to a fresh library, and a window.
+    struct Scene {
+        Server server;
+        std::unique_ptr<WinFixture<>> f;
+        QString storage;
+        Win* win = nullptr;
+
+        bool Make(const QString& tlsDir, const QJsonObject& info, const QJsonArray& data)
+        {
+            server.WriteCourse(info, data);
+            server.WriteImage("cover.png", "cover-bytes");
+            server.WriteImage("shared.png", "shared-bytes");
+            server.WriteImage("escape.png", "must-not-arrive");
+            if (!server.Start(tlsDir))
+                return false;
+            API = App::Api(QStringLiteral("127.0.0.1:%1").arg(server.coursePort));
+            qputenv("ORVA_HTTP_PROXY", QByteArray("127.0.0.1:") + QByteArray::number(server.port));
+            QString error;
+            if (!App::UseHttpProxy(&error))
+                return false;
+            f = std::make_unique<WinFixture<>>();
+            win = f->win.get();
+            storage = f->store.Home() + "/Sync Course";
+            CourseFile file;
+            if (!CourseFile::Load(server.CourseFilePath(), App::ContentDomain(), &file, &error)) {
+                qWarning() << error;
+                return false;
+            }
+            QSqlError sqlError;
+            if (CourseStore::Add(file, storage, &sqlError) != CourseStore::AddResult::Added)
+                return false;
+            win->side->Home();
+            return true;
+        }
+
+        // Opens the course and waits until the load has ended.
+        void Open()
+        {
+            win->Course(Lid(), Cid(), false);
+            QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled(), 10000);
+        }
+        // Leaves the page as its back button does, without the widgets.
+        void Leave()
+        {
+            win->Stop(false, false);
+            win->CloseCourse();
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        Startup::PrepareApplication();
+        QProcess ca;
+        ca.start("bash", {MAKE_CA, tls.path()});
+        QVERIFY(ca.waitForFinished(60000));
+        QCOMPARE(ca.exitCode(), 0);
+        qputenv("ORVA_CA_FILE", tls.filePath("ca.pem").toLocal8Bit());
+        QString error;
+        QVERIFY2(App::TrustExtraCa(&error), qPrintable(error));
+
+        lesson = tls.filePath("lesson.kivo");
+        QProcess tool;
+        tool.start(KIVOTOOL, {"gen", "--duration", "4", "--size", "320x180", "--fps", "25", "--gop", "25", lesson});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+    }
+
+    // The first open stores the server's document, stamp and state, shows the page, fetches
+    // the cover first and every image once named, and never asks for a name that leaves
+    // "data"; a second open of an open course does nothing.
+    void firstOpenStoresDocumentAndImages()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls.path(), Info(), Data()));
+        QVERIFY(Stored().lastNull);
+        s.Open();
+        QVERIFY(s.win->courseOpen);
+        QVERIFY(s.win->main->error->isHidden());
+
+        const Row row = Stored();
+        QCOMPARE(QJsonDocument::fromJson(row.info).object(), Info());
+        QCOMPARE(QJsonDocument::fromJson(row.data).array(), Data());
+        QVERIFY(row.sync != 0);
+        QVERIFY(!row.lastNull);
+        QCOMPARE(StoredState().toHex(), QByteArray("00000001"));
+        const QStringList refresh = s.server.Log(" refresh ");
+        QCOMPARE(refresh.size(), 1);
+        QVERIFY2(refresh[0].contains("sync=0 state=00000000"), qPrintable(refresh[0]));
+
+        const QDir data(s.storage + "/data");
+        QTRY_VERIFY(QFile::exists(data.filePath("cover.png")));
+        QTRY_COMPARE(s.win->main->defaultPicture, QStringLiteral("cover.png"));
+        QVERIFY(s.win->main->surface);
+        QTRY_VERIFY(QFile::exists(data.filePath("shared.png")));
+        QFile shared(data.filePath("shared.png"));
+        QVERIFY(shared.open(QIODevice::ReadOnly));
+        QCOMPARE(shared.readAll(), QByteArray("shared-bytes"));
+        // Three entries name it while it is missing: each asks for it.
+        QTRY_COMPARE(s.server.Log("/img/shared.png").size(), 3);
+        QVERIFY(s.server.Log("escape").isEmpty());
+        QVERIFY(s.server.Log("abs.png").isEmpty());
+        QVERIFY(!QFile::exists(s.storage + "/escape.png"));
+        QVERIFY(!QFile::exists(s.f->store.Home() + "/escape.png"));
+
+        // The page shows the stored document's rows.
+        QTRY_COMPARE(s.win->side->findChildren<WContent*>().size(), 2);
+
+        s.win->Course(Lid(), Cid(), false);
+        QTest::qWait(200);
+        QCOMPARE(s.server.Log(" refresh ").size(), 1);
+    }
+
+    // An answer without a document keeps info, data and sync and still records the opening;
+    // the refresh carries the stamp and the server state of the first answer. A changed
+    // course comes back as a new document.
+    void answerWithoutDocumentKeepsStored()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls.path(), Info(), Data()));
+        s.Open();
+        const Row first = Stored();
+        s.Leave();
+        QTest::qWait(5);
+
+        s.Open();
+        const Row second = Stored();
+        QCOMPARE(second.info, first.info);
+        QCOMPARE(second.data, first.data);
+        QCOMPARE(second.sync, first.sync);
+        QVERIFY(second.last > first.last);
+        QCOMPARE(StoredState().toHex(), QByteArray("00000002"));
+        const QStringList refresh = s.server.Log(" refresh ");
+        QCOMPARE(refresh.size(), 2);
+        QVERIFY2(refresh[1].contains(QStringLiteral("sync=%1 state=00000001").arg(first.sync)), qPrintable(refresh[1]));
+
+        s.Leave();
+        QJsonObject renamed = Info();
+        renamed["name"] = "Renamed Course";
+        s.server.WriteCourse(renamed, Data());
+        s.Open();
+        QCOMPARE(QJsonDocument::fromJson(Stored().info).object(), renamed);
+        QVERIFY(Stored().sync != first.sync);
+    }
+
+    // A status of 300 or more is the error kind: nothing stored, the course stays closed,
+    // the sidebar is usable again with its list.
+    void errorStatusShowsPanel()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls.path(), Info(), Data()));
+        QVERIFY(!s.server.Ctl("course?status=550&kind=refresh").isNull());
+        s.Open();
+        QVERIFY(!s.win->courseOpen);
+        QVERIFY(s.win->main->error->isVisible());
+        QVERIFY2(s.win->main->error->label->text().contains("App UpReq."), qPrintable(s.win->main->error->label->text()));
+        QVERIFY(s.win->side->isEnabled());
+        QVERIFY(Stored().info.contains("Sync Course"));   // the first summary from the course file
+        QCOMPARE(Stored().data, QByteArray("[]"));
+        QVERIFY(Stored().lastNull);
+        QVERIFY(s.win->side->findChildren<WContent*>().isEmpty());
+
+        // The panel's retry opens it again, now with the server answering.
+        s.win->main->error->course->click();
+        QTRY_VERIFY_WITH_TIMEOUT(s.win->courseOpen && s.win->side->isEnabled(), 10000);
+        QVERIFY(!Stored().lastNull);
+    }
+
+    // Without the network the notice shows the network error and the stored document opens.
+    void offlineOpensStoredDocument()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls.path(), Info(), Data()));
+        s.Open();
+        s.Leave();
+        const Row stored = Stored();
+        API = App::Api(QStringLiteral("127.0.0.1:1"));   // nothing listens there
+        s.Open();
+        QVERIFY(s.win->courseOpen);
+        QVERIFY(s.win->main->error->isVisible());
+        QCOMPARE(s.win->main->error->label->text(), QStringLiteral("Net Offline %1.").arg(int(QNetworkReply::ConnectionRefusedError)));
+        QVERIFY(s.win->main->error->course->isVisible());
+        QTRY_COMPARE(s.win->side->findChildren<WContent*>().size(), 2);
+        QCOMPARE(Stored().data, stored.data);
+        QVERIFY(Stored().last >= stored.last);
+    }
+
+    // A summary without a cover runs the cover step at once with no picture.
+    void coverlessSummary()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls.path(), Info(false), QJsonArray{}));
+        s.win->main->defaultPicture = "stale.png";
+        s.Open();
+        QTRY_VERIFY(s.win->main->surface);
+        QCOMPARE(s.win->main->defaultPicture, QString());
+        QVERIFY(s.server.Log("/img/").isEmpty());
+    }
+
+    // A course that is no longer in the store does not open; the list is rebuilt.
+    void missingRecord()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls.path(), Info(), Data()));
+        QVERIFY(!CourseStore::Delete(Lid(), Cid()).isValid());
+        s.Open();
+        QVERIFY(!s.win->courseOpen);
+        QVERIFY(s.win->main->error->isVisible());
+        QVERIFY(s.server.Log(" refresh ").isEmpty());
+    }
+
+    // A lesson of the opened course plays while its file is fetched from a content server.
+    void lessonPlaysWhileFetched()
+    {
+        const qint64 size = QFileInfo(lesson).size();
+        const QJsonArray data{QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", QString(Mid)}, {"name", "Lesson"},
+                                          {"time", 4000}, {"size", QJsonArray{size, 0}}, {"cdn", QJsonArray{1, 0}}}};
+        Scene s;
+        QVERIFY(s.Make(tls.path(), Info(false), data));
+        const QString served = s.server.Content() + "/" + LidHex + "/" + Cpath + "/" + CidHex;
+        QVERIFY(QDir().mkpath(served));
+        QVERIFY(QFile::copy(lesson, served + "/" + Mid + ".kivo"));
+        s.Open();
+        QTRY_VERIFY(s.win->main->surface);
+
+        QList<WMedia*> rows = s.win->side->findChildren<WMedia*>();
+        QCOMPARE(rows.size(), 1);
+        QSignalSpy started(s.win->decoder, &Decoder::Started);
+        s.win->Start(rows[0]);
+        QVERIFY(started.wait(10000));
+        const QString url = QStringLiteral("http://dl%1") + Domain + "/" + LidHex + "/" + Cpath + "/" + CidHex + "/" + Mid +
+                            ".kivo?bytes=0&r=0&f=3&v=33";
+        const QStringList fetched = s.server.Log(".kivo?bytes=0&r=0");
+        QCOMPARE(fetched.size(), 1);
+        QVERIFY2(fetched[0].contains(url.arg(0)) || fetched[0].contains(url.arg(1)), qPrintable(fetched[0]));
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(s.storage + "/" + Mid + ".kivo").size(), size, 10000);
+        s.win->Stop(false, false);
+    }
+};
+
+QTEST_MAIN(TestCourseSync)
+#include "tst_coursesync.moc"
