@@ -66,6 +66,9 @@ void Win::Start(WContent* item)
         auto* media = static_cast<WMedia*>(item);
         // Pausing the scheduled download of this lesson comes with the download list.
         lastMedia = media;
+        // A lesson started before the course's cover arrived would find no video surface.
+        if (!main->surface)
+            main->Surface();
         decoder->Start(media, media->Lesson(), ResumePosition(media));
         break;
     }

@@ -37,9 +37,10 @@ echo "Reference server: content on 127.0.0.1:$content_port, course server on htt
 export XDG_DATA_HOME="$BUILD_DIR/demo-home"
 "$BUILD_DIR/demo/orva-addcourse" "$DEMO/files/demo.orvacourse" "$XDG_DATA_HOME/courses/Demo Course" >/dev/null
 
+had_display=${DISPLAY:-}
 source "$ROOT/scripts/services.sh"   # replaces the exit trap: stop the server there too
 orva_started_pids+=("$server_pid")
-[ -n "${orva_started_pids[*]:-}" ] && echo "No display found: the player runs on Xvfb at DISPLAY=$DISPLAY."
+[ -z "$had_display" ] && echo "No display found: the player runs on Xvfb at DISPLAY=$DISPLAY."
 export ORVA_COURSE_HOST="127.0.0.1:$course_port"
 export ORVA_CA_FILE="$DEMO/tls/ca.pem"
 export ORVA_HTTP_PROXY="127.0.0.1:$content_port"
