@@ -9,8 +9,6 @@
 #include "library/WSegment.h"
 
 #include <QFileInfo>
-#include <QGesture>
-#include <QGestureEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -180,34 +178,11 @@ void WMedia::Menu(const QPoint& global)
 
 bool WMedia::event(QEvent* e)
 {
-    switch (e->type()) {
-    case QEvent::MouseButtonRelease: {
-        const auto* m = static_cast<QMouseEvent*>(e);
-        if (m->button() == Qt::RightButton) {
-            Menu(m->globalPos());
-            return true;
-        }
-        if (m->button() == Qt::LeftButton) {
-            if (Shell* shell = Shell::Of(this))
-                shell->Start(this);
-            return true;
-        }
-        break;
-    }
-    case QEvent::Gesture: {
-        auto* g = static_cast<QGestureEvent*>(e);
-        if (QGesture* hold = g->gesture(Qt::TapAndHoldGesture)) {
-            if (hold->state() == Qt::GestureStarted) {
-                Menu(hold->hotSpot().toPoint());
-                return true;
-            }
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return WContent::event(e);
+    const auto open = [this] {
+        if (Shell* shell = Shell::Of(this))
+            shell->Start(this);
+    };
+    return OpenOrMenu(e, open, [this](const QPoint& at) { Menu(at); }) || WContent::event(e);
 }
 
 WExam::WExam(const CourseItem& item, QWidget* parent, WSegment* segment)

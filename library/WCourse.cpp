@@ -11,8 +11,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
-#include <QGesture>
-#include <QGestureEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -129,32 +127,9 @@ void WCourse::Menu(const QPoint& global)
 
 bool WCourse::event(QEvent* e)
 {
-    switch (e->type()) {
-    case QEvent::MouseButtonRelease: {
-        const auto* m = static_cast<QMouseEvent*>(e);
-        if (m->button() == Qt::LeftButton) {
-            if (Shell* shell = Shell::Of(this))
-                shell->Course(lid, cid, false);
-            return true;
-        }
-        if (m->button() == Qt::RightButton) {
-            Menu(m->globalPos());
-            return true;
-        }
-        break;
-    }
-    case QEvent::Gesture: {
-        auto* g = static_cast<QGestureEvent*>(e);
-        if (QGesture* hold = g->gesture(Qt::TapAndHoldGesture)) {
-            if (hold->state() == Qt::GestureStarted) {
-                Menu(hold->hotSpot().toPoint());
-                return true;
-            }
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QWidget::event(e);
+    const auto open = [this] {
+        if (Shell* shell = Shell::Of(this))
+            shell->Course(lid, cid, false);
+    };
+    return OpenOrMenu(e, open, [this](const QPoint& at) { Menu(at); }) || QWidget::event(e);
 }
