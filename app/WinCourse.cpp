@@ -26,13 +26,6 @@
 #include <QNetworkRequest>
 #include <QSqlError>
 
-namespace {
-QJsonObject ObjectOf(const QJsonValue& v)
-{
-    return v.isObject() ? v.toObject() : QJsonObject();
-}
-}
-
 void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
 {
     if (courseOpen)
@@ -159,7 +152,7 @@ void Win::Image(const QString& name, const std::function<void()>& done)
 void Win::Images(const QJsonArray& list)
 {
     for (const QJsonValue& element : list) {
-        const QJsonObject entry = ObjectOf(element);
+        const QJsonObject entry = element.toObject();   // empty for anything but an object
         if (entry.contains(QStringLiteral("items")))
             Images(entry.value(QStringLiteral("items")).toArray());
         if (entry.contains(QStringLiteral("img")))

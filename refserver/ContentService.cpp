@@ -12,11 +12,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr size_t kChunk = 64 * 1024;
 
-void Text(httplib::Response &res, int status, const std::string &text) {
-  res.status = status;
-  res.set_content(text, "text/plain; charset=utf-8");
-}
-
 // An open media file and the offset the answer starts at; closed with the last provider.
 struct FileBody {
   int fd = -1;
@@ -59,14 +54,7 @@ void ContentService::Install(httplib::Server &server) {
     }
     return httplib::Server::HandlerResponse::Handled;
   });
-  // Requests the library itself rejects (bad request line, oversized body) get a text too.
-  server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-    if (res.body.empty())
-      res.set_content("request rejected (" + std::to_string(res.status) + ")\n",
-                      "text/plain; charset=utf-8");
-  });
-  server.set_exception_handler([](const httplib::Request &, httplib::Response &res,
-                                  std::exception_ptr) { Text(res, 500, "internal error\n"); });
+  TextErrors(server);
 }
 
 void ContentService::Content(const httplib::Request &req, httplib::Response &res,

@@ -1,4 +1,5 @@
 #include "CourseService.h"
+#include "Listener.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +12,6 @@ namespace refserver {
 namespace {
 
 constexpr size_t kMaxImage = 64 * 1024 * 1024;
-
-void Text(httplib::Response &res, int status, const std::string &text) {
-  res.status = status;
-  res.set_content(text, "text/plain; charset=utf-8");
-}
 
 // Names and bytes from requests go into one-line log entries: spaces, control bytes and
 // '%' are written as %XX so a hostile name cannot forge or split lines.
@@ -140,13 +136,7 @@ void CourseService::Install(httplib::Server &server) {
   server.Patch(all, handler);
   server.Delete(all, handler);
   server.Options(all, handler);
-  server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-    if (res.body.empty())
-      res.set_content("request rejected (" + std::to_string(res.status) + ")\n",
-                      "text/plain; charset=utf-8");
-  });
-  server.set_exception_handler([](const httplib::Request &, httplib::Response &res,
-                                  std::exception_ptr) { Text(res, 500, "internal error\n"); });
+  TextErrors(server);
 }
 
 void CourseService::Handle(const httplib::Request &req, httplib::Response &res) {

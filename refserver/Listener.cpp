@@ -11,6 +11,21 @@
 
 namespace refserver {
 
+void Text(httplib::Response &res, int status, const std::string &text) {
+  res.status = status;
+  res.set_content(text, "text/plain; charset=utf-8");
+}
+
+void TextErrors(httplib::Server &server) {
+  server.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+    if (res.body.empty())
+      res.set_content("request rejected (" + std::to_string(res.status) + ")\n",
+                      "text/plain; charset=utf-8");
+  });
+  server.set_exception_handler([](const httplib::Request &, httplib::Response &res,
+                                  std::exception_ptr) { Text(res, 500, "internal error\n"); });
+}
+
 void StopSignal::Trigger() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -56,6 +56,12 @@ private:
   int port_ = -1;
 };
 
+// A short text answer with this status.
+void Text(httplib::Response &res, int status, const std::string &text);
+// Answers that the library makes itself (a bad request line, an oversized body) and handler
+// exceptions get a short text body too, so every refusal says why.
+void TextErrors(httplib::Server &server);
+
 // Calls visit for every accepted connection on 127.0.0.1:localPort until it returns false.
 void ForEachConnection(int localPort, const std::function<bool(int fd, int remotePort)> &visit);
 // The accepted socket of the connection (local port, peer port) on 127.0.0.1, or -1.

@@ -1,6 +1,7 @@
 // The main window frame: how it is built, the sidebar's placement by width, the header bar's
 // buttons and the shared display helpers.
 #include "tst_win.h"
+#include "Browser.h"
 #include "app/Icon.h"
 #include "app/WHead.h"
 #include "library/WSide.h"

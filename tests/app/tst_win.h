@@ -10,15 +10,6 @@
 
 #include <memory>
 
-// Records the URLs handed to the system browser.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened << url; }
-};
-
 template <class W = Win> struct WinFixture {
     TestStore store;
     std::unique_ptr<W> win;

@@ -1,5 +1,6 @@
 // The course list: its order, the entries' looks and clicks, the debounced search of the
 // side panes, and the course menu (web pages, storage folder, deleting files or the course).
+#include "Browser.h"
 #include "TestShell.h"
 
 #include "app/core/Globals.h"
@@ -35,15 +36,6 @@ QStringList Names(WSide* side, bool shownOnly = false)
             names << c->searchName;
     return names;
 }
-
-// Records the URLs handed to the system, per scheme.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened << url; }
-};
 
 // A pane that only records its searches.
 class Recorder : public WSPane {
