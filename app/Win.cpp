@@ -142,12 +142,29 @@ QWidget* Win::Logo()
 
 void Win::Connect()
 {
+    // Only the playback started last and not stopped reaches the views: a report of an
+    // earlier one is late, and its row may be gone.
     connect(decoder, &Decoder::Paint, main, &WMain::Paint);
-    connect(decoder, &Decoder::Loading, main, &WMain::Loading);
-    connect(decoder, &Decoder::Started, this, &Win::Started);
-    connect(decoder, &Decoder::Downloading, this, &Win::Downloading);
-    connect(decoder, &Decoder::Playing, this, &Win::Playing);
-    connect(decoder, &Decoder::Error, this, &Win::Error);
+    connect(decoder, &Decoder::Loading, this, [this](double fraction, const QString& text, int id) {
+        if (id == playback)
+            main->Loading(fraction, text);
+    });
+    connect(decoder, &Decoder::Started, this, [this](WMedia* item, int width, int height, int id) {
+        if (id == playback)
+            Started(item, width, height);
+    });
+    connect(decoder, &Decoder::Downloading, this, [this](int seconds, int id) {
+        if (id == playback)
+            Downloading(seconds);
+    });
+    connect(decoder, &Decoder::Playing, this, [this](int position, bool jumped, int id) {
+        if (id == playback)
+            Playing(position, jumped);
+    });
+    connect(decoder, &Decoder::Error, this, [this](int kind, int code, const QString& text, int id) {
+        if (id == playback)
+            Error(kind, code, text);
+    });
 
     // The sliders then take the stored volume and speed, which reaches the decoder through
     // the same slots (also when the slider already stands there).

@@ -108,6 +108,9 @@ public:
     void Image(const QString& name, const std::function<void()>& done);
     // Fetches every image a content list names.
     void Images(const QJsonArray& list);
+    // The course page is about to be built anew: closes the open item and drops every
+    // pointer into the old rows.
+    void ForgetRows();
 
     // What the library pages ask of the window.
     void Idle() override;
@@ -127,7 +130,13 @@ public:
     bool dragging = false;   // the player view is being dragged to move the window
     bool playing = false;    // a media lesson is playing, not paused
     int lastPos = 0;         // the last second the decoder reported for the open lesson
+    bool posReported = false;   // the open lesson reported a position: only then is it stored
+    // Number of the playback this window started last and has not stopped; the decoder's
+    // reports of any other playback are late and are dropped.
+    int playback = 0;
     int viewStart = 0;       // where the running watched stretch began, seconds
+    // Rows of the course page: they die with the page, so ForgetRows clears these (and the
+    // control bar's chapters) before the page is built anew.
     WContent* current = nullptr;   // the item Start opened; null after Stop
     WMedia* lastMedia = nullptr;   // the media lesson started last; stays after Stop
     WContent* examItem = nullptr;  // the current item's gating exam, or the exam being taken

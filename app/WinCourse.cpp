@@ -13,6 +13,7 @@
 #include "player/MError.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"
+#include "player/WFoot.h"
 #include "player/WMain.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
             CourseServer::ContentPath(record.cdomain.isEmpty() ? App::ContentDomain() : record.cdomain,
                                       lid, record.cpath, cid);
 
+        ForgetRows();
         side->ShowCourse(folder, summary, content, user);
         CourseLoad(0, 0, QString());
 
@@ -168,4 +170,13 @@ void Win::Idle()
     main->HideAll();
     if (main->logo)
         main->logo->show();
+}
+
+void Win::ForgetRows()
+{
+    // The panels stay: the course's own (the offline notice, the cover) come right after.
+    Stop(true, false);
+    lastMedia = nullptr;
+    examItem = nullptr;
+    main->foot->Prepare(0, QString(), nullptr);
 }

@@ -189,9 +189,12 @@ void Win::Focus(bool active)
     Player* player = decoder->player();
     if (active) {
         // Resumes even a lesson the user paused: leaving the window paused it, and coming
-        // back is taken as wanting to watch on.
-        if (MediaOpen())
+        // back is taken as wanting to watch on, as a press of Play would.
+        if (MediaOpen()) {
             player->Resume();
+            playing = true;
+            PlayIcon();
+        }
     } else {
         if (player->running)
             player->Pause();

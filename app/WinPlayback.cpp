@@ -13,7 +13,7 @@
 bool Win::MediaOpen() const
 {
     // A playback is queued or running and nobody has asked it to stop.
-    return decoder->pendingStarts > 0 && !decoder->stopRequested;
+    return decoder->Active();
 }
 
 void Win::PlayIcon()

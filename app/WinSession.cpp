@@ -69,7 +69,7 @@ void Win::Start(WContent* item)
         // A lesson started before the course's cover arrived would find no video surface.
         if (!main->surface)
             main->Surface();
-        decoder->Start(media, media->Lesson(), ResumePosition(media));
+        playback = decoder->Start(media, media->Lesson(), ResumePosition(media));
         break;
     }
     case WContent::TEXT:
@@ -107,34 +107,41 @@ void Win::Stop(bool keepView, bool quitting)
         main->HideAll();
         main->image->Show(main->defaultPicture);
     }
+    // Whatever is open, a playback still queued or running is ended too: one left running
+    // would play with no item open and hold up every later start.
+    const bool media = current && current->kind == WContent::MEDIA;
+    if (decoder && (media || decoder->pendingStarts > 0)) {
+        decoder->Stop();
+        if (quitting)
+            decoder->Shutdown();
+    }
+    playback = 0;
     if (!current)
         return;
     current->Mark(false);
 
-    if (current->kind == WContent::MEDIA) {
-        auto* media = static_cast<WMedia*>(current);
-        // Stored whether or not lessons resume: turning "pcont" on later finds it. A failed
-        // write only loses the position.
-        QSqlQuery q;
-        q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-        q.addBindValue(media->mid);
-        q.addBindValue(lastPos);
-        q.exec();
+    if (media) {
+        auto* item = static_cast<WMedia*>(current);
+        // Stored whether or not lessons resume: turning "pcont" on later finds it. A lesson
+        // that never reported a position (it failed to open, or was left before its first
+        // second) keeps the one stored before. A failed write only loses the position.
+        if (posReported) {
+            QSqlQuery q;
+            q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+            q.addBindValue(item->mid);
+            q.addBindValue(lastPos);
+            q.exec();
+        }
 
         if (lastPos - viewStart >= 6)
             views.append({VView::Unit(viewStart), VView::Unit(lastPos)});
         viewStart = 0;
         lastPos = 0;
+        posReported = false;
         main->foot->Playing(0);
         if (!views.isEmpty()) {
-            Upload(-1, ViewReport(media->mid, views), quitting);
+            Upload(-1, ViewReport(item->mid, views), quitting);
             views.clear();
-        }
-
-        if (decoder) {
-            decoder->Stop();
-            if (quitting)
-                decoder->Shutdown();
         }
         // Letting the scheduled downloads go on comes with the download list.
     }
@@ -181,6 +188,7 @@ void Win::Playing(int position, bool jumped)
             viewStart = position;
         }
         lastPos = position;
+        posReported = true;
         main->foot->Playing(position);
         return;
     }

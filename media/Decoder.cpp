@@ -29,22 +29,32 @@ Decoder::~Decoder()
     Shutdown();
 }
 
-void Decoder::Start(WMedia* item, const LessonMedia& media, int s0)
+int Decoder::Start(WMedia* item, const LessonMedia& media, int s0)
 {
     ++pendingStarts;
+    const int id = ++lastStart;
     QMetaObject::invokeMethod(
         this,
-        [this, item, media, s0] {
-            START(item, media, s0);
+        [this, id, item, media, s0] {
+            START(id, item, media, s0);
             --pendingStarts;
         },
         Qt::QueuedConnection);
+    return id;
 }
 
 void Decoder::Stop()
 {
-    stopRequested = true;
+    StopUpTo(lastStart);
     player_->Release();
+}
+
+void Decoder::StopUpTo(int id)
+{
+    // Only ever raised: a late stop of an older playback must not revive a newer stop's work.
+    int seen = stoppedUpTo;
+    while (seen < id && !stoppedUpTo.compare_exchange_weak(seen, id)) {
+    }
 }
 
 bool Decoder::Seek(int second, int mode)
@@ -72,8 +82,8 @@ void Decoder::Shutdown()
 {
     if (quitting.exchange(true))
         return;
-    // START clears stopRequested when it begins and then looks at `quitting` again, so a
-    // playback that starts while we get here still sees the stop.
+    // Stopping() also looks at `quitting`, so a playback that starts while we get here still
+    // sees the stop.
     Stop();
     thread.quit();
     thread.wait();

@@ -24,10 +24,16 @@
 // open take effect at the next one (rate, gain and the target size survive from one
 // playback to the next).
 //
-// Stopping: Stop sets stopRequested and releases the Player. Every wait checks the flag. An
-// EX never passes through FFmpeg: when the byte source must give up inside an FFmpeg call,
-// it records the EX, returns AVERROR_EXIT, and the playback throws the recorded EX as soon
-// as that call returns. A stop ends a playback silently (no Error).
+// Identity: every Start is numbered (1, 2, ...) and each report of that playback carries its
+// number as the last argument, so a receiver can drop the late reports of a playback it has
+// already left behind.
+//
+// Stopping: Stop ends every playback started so far, the running one and any still queued
+// behind it (a queued one then returns without opening anything), and releases the Player;
+// a start made after the Stop is not affected. Every wait checks Stopping(). An EX never
+// passes through FFmpeg: when the byte source must give up inside an FFmpeg call, it records
+// the EX, returns AVERROR_EXIT, and the playback throws the recorded EX as soon as that call
+// returns. A stop ends a playback silently (no Error).
 //
 // Units: seconds for positions and durations, bytes for sizes, device pixels for the
 // target size. Locks: dlLock (DlTimeEmit and the open/close of the container it reads);
@@ -81,10 +87,16 @@ public:
     ~Decoder() override;   // Shutdown()
 
     // GUI thread.
-    // Counts the start and queues START with a copy of the media description.
-    void Start(WMedia* item, const LessonMedia& media, int s0);
-    // Ends the running playback at its next check; no Error is emitted for it.
+    // Counts the start, queues START with a copy of the media description and returns the
+    // playback's number, which all its reports carry.
+    int Start(WMedia* item, const LessonMedia& media, int s0);
+    // Ends every playback started so far, running or queued, at its next check; no Error is
+    // emitted for them.
     void Stop();
+    // Whether the newest start is queued or running and has not been stopped.
+    bool Active() const { return pendingStarts > 0 && lastStart > stoppedUpTo; }
+    // Whether Shutdown has run: nothing plays any more.
+    bool IsShutDown() const { return quitting; }
     // A seek request: accepted only while a playback is open, no seek is pending and the
     // second is already present. mode: 0 jump, 1 backward skip, 16 forward skip. Flushes
     // the Player so the jump shows within one device buffer.
@@ -94,8 +106,12 @@ public:
     // Stops the playback and ends all three threads; afterwards nothing runs. Idempotent.
     void Shutdown();
 
-    // Decoder thread: one whole playback.
-    void START(WMedia* item, const LessonMedia& media, int s0);
+    // Decoder thread: one whole playback, number `id`.
+    void START(int id, WMedia* item, const LessonMedia& media, int s0);
+    // Decoder and Player threads: the running playback is to end.
+    bool Stopping() const { return quitting || playback <= stoppedUpTo; }
+    // Any thread: ends playback `id` and every one before it (not those started after it).
+    void StopUpTo(int id);
     // The custom I/O context's callbacks (decoder thread, inside FFmpeg calls).
     static int Read(void* opaque, uint8_t* buf, int size);
     static int64_t Seek(void* opaque, int64_t offset, int whence);
@@ -109,7 +125,6 @@ public:
     bool PaintConnected() const;
 
     // Fields the window sets (see the request rules above).
-    std::atomic<bool> stopRequested{false};
     std::atomic<bool> seekPending{false};
     std::atomic<int> seekTarget{0};          // seconds
     std::atomic<int> seekMode{0};            // 0 jump, 1 backward skip, 16 forward skip
@@ -127,9 +142,14 @@ public:
     std::atomic<int> durationSec{-1};
     std::atomic<int> availableSec{-1};       // largest playable second reported so far
     std::atomic<int> pendingStarts{0};       // queued or running playbacks
+    std::atomic<int> lastStart{0};           // number of the newest start (GUI thread writes)
+    std::atomic<int> stoppedUpTo{0};         // playbacks up to this number are to end
+    std::atomic<int> playback{0};            // number of the running playback, 0 between them
 
 signals:
+    // Every signal but Paint ends with the number of the playback it reports on.
     // Started: the playback is open; the video's size in pixels, 0 x 0 for an audio lesson.
+    //   It comes before any Downloading of the same playback.
     // Downloading: seconds from the start present locally, rising within a playback.
     // Loading: progress 0..1 of a wait for bytes and a status text; (1.0, "") ends the wait.
     // Playing: a new whole second of decoded audio, jumped on the first after a seek;
@@ -137,12 +157,12 @@ signals:
     // Paint: a picture to show now, emitted by the Player; it belongs to the one receiver,
     //   which frees it (av_frame_free).
     // Error: the playback failed with these EX values.
-    void Started(WMedia* item, int width, int height);
-    void Downloading(int seconds);
-    void Loading(double fraction, QString const& text = QString());
-    void Playing(int second, bool jumped = false);
+    void Started(WMedia* item, int width, int height, int playback);
+    void Downloading(int seconds, int playback);
+    void Loading(double fraction, QString const& text, int playback);
+    void Playing(int second, bool jumped, int playback);
     void Paint(AVFrame* frame);
-    void Error(int kind, int code = 0, QString const& text = QString());
+    void Error(int kind, int code, QString const& text, int playback);
 
 private:
     // Opening and ending (DecoderOpen.cpp).

@@ -238,7 +238,7 @@ void Decoder::PreAud(AVStream* st)
 
 void Decoder::Loop()
 {
-    while (!stopRequested) {
+    while (!Stopping()) {
         if (seekPending.load(std::memory_order_acquire))
             DoSeek();
         Requests();
@@ -334,7 +334,7 @@ void Decoder::AudioPacket()
     const int s = int(int64_t(audioTb.num) * packet->pts / audioTb.den);
     if (s != lastSecond) {
         lastSecond = s;
-        emit Playing(s, jumped);
+        emit Playing(s, jumped, playback);
         jumped = false;
     }
     if (av_buffersrc_add_frame_flags(ain, audioFrame.get(), kSourceFlags) < 0)
@@ -376,8 +376,8 @@ void Decoder::EndOfLesson()
 {
     while (player_->Queued() > 0 && player_->running)
         QThread::msleep(kPollMs);
-    emit Playing(-2, false);
-    if (!stopRequested && player_->running)
+    emit Playing(-2, false, playback);
+    if (!Stopping() && player_->running)
         player_->Pause();
     if (seekPending.load(std::memory_order_acquire) || !opened)
         return;

@@ -27,26 +27,27 @@ int ResumeSecond(int availableSec, int durationSec, int s0)
     return availableSec > s0 && durationSec - s0 >= 31 ? s0 : 0;
 }
 
-void Decoder::START(WMedia* item, const LessonMedia& media, int s0)
+void Decoder::START(int id, WMedia* item, const LessonMedia& media, int s0)
 {
-    if (quitting)
-        return;
-    try {
-        Open(item, media, s0);
-        Loop();
-    } catch (const EX& ex) {
-        if (!stopRequested)
-            emit Error(ex.kind, ex.code, ex.text);
+    playback = id;
+    // Stopped while it waited behind the previous playback: nothing is opened or reported.
+    if (!Stopping()) {
+        try {
+            Open(item, media, s0);
+            Loop();
+        } catch (const EX& ex) {
+            if (!Stopping())
+                emit Error(ex.kind, ex.code, ex.text, id);
+        }
+        End();
     }
-    End();
+    playback = 0;
 }
 
 void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
 {
-    // 1. A fresh playback. A shutdown that raced with this start still wins.
-    stopRequested = false;
-    if (quitting)
-        stopRequested = true;
+    // 1. A fresh playback.
+    const int id = playback;
     seekPending = false;
     jumped = false;
     readPos = 0;
@@ -59,7 +60,10 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
     frameCount = 0;
     lastSecond = -1;
     durationSec = -1;
-    emit Playing(-1, false);
+    // Playing from the start: a pause the user makes while the lesson loads then holds when
+    // presentation begins.
+    player_->playing = true;
+    emit Playing(-1, false, id);
 
     // 2-3. The variant's file, created when missing.
     const int variant = LessonVariant(media, CONFS->vlow);
@@ -79,6 +83,7 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
     dl.SetStatusText(QString());
     dl.bytesHeld = file.size();
     mediaSize = media.size[variant];
+    dl.expectedSize = mediaSize.load();
 
     // 5. An incomplete file starts fetching its tail before the container is opened.
     const qint64 missing = mediaSize - dl.bytesHeld;
@@ -94,7 +99,7 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
     }
 
     // 6.
-    if (stopRequested)
+    if (Stopping())
         throw EX(0);
 
     // 7. The container, reading through Read/Seek; probing picks the .kivo reader.
@@ -127,7 +132,7 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
 
     // 8. One decoder and graph per stream.
     for (unsigned i = 0; i < fmt->nb_streams; i++) {
-        if (stopRequested)
+        if (Stopping())
             throw EX(0);
         AVStream* st = fmt->streams[i];
         if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
@@ -135,15 +140,17 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
         else if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             PreVid(st);
     }
-    if (stopRequested)
+    if (Stopping())
         throw EX(0);
 
-    // 9.
+    // 9. Started goes out under the lock that DlTimeEmit reports under, and before `opened`
+    // lets it report, so no Downloading of this playback comes before it: Started clears the
+    // time line's fetched part.
     {
         QMutexLocker lock(&dlLock);
+        emit Started(item, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0, id);
         opened = true;
     }
-    emit Started(item, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
 
     // 10. Resume where the lesson was left, when that part is here and enough remains.
     const int t = DlTimeEmit();
@@ -215,7 +222,7 @@ int64_t Decoder::Seek(void* opaque, int64_t offset, int whence)
 
 int Decoder::ReadBytes(uint8_t* buf, int size)
 {
-    if (stopRequested)
+    if (Stopping())
         return Fail(EX(0));
     Downloader& dl = *downloader_;
     const qint64 pos = readPos;
@@ -226,7 +233,7 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
         // Let presentation use up what is decoded before the loading state shows.
         while (player_->Queued() > 0 && player_->running)
             QThread::msleep(kPollMs);
-        if (stopRequested)
+        if (Stopping())
             return Fail(EX(0));
         const qint64 a0 = dl.bytesHeld;
         const qint64 need =
@@ -237,12 +244,12 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
                 return Fail(EX(kind, file.error()));
             }
             emit Loading(std::max(0.0, double(dl.bytesHeld - a0) / double(std::max<qint64>(need, 1))),
-                         dl.StatusText());
+                         dl.StatusText(), playback);
             QThread::msleep(kPollMs);
-            if (stopRequested)
+            if (Stopping())
                 return Fail(EX(0));
         }
-        emit Loading(1.0, QString());
+        emit Loading(1.0, QString(), playback);
         if (seekPending.load(std::memory_order_acquire))
             return AVERROR(EAGAIN);   // the loop carries out the seek instead
     }
@@ -261,7 +268,7 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
 
 int64_t Decoder::SeekBytes(int64_t offset, int whence)
 {
-    if (stopRequested)
+    if (Stopping())
         return Fail(EX(0));
     if (whence & AVSEEK_SIZE)
         return mediaSize;
@@ -293,7 +300,7 @@ int Decoder::DlTimeEmit()
     }
     if (t > availableSec) {
         availableSec = t;
-        emit Downloading(t);
+        emit Downloading(t, playback);
     }
     return availableSec;
 }

@@ -175,7 +175,16 @@ void Downloader::OnFinished(const QString& host, int k, int n)
     const QNetworkReply::NetworkError e = r->error();
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
-    if (stopRequested || (e == QNetworkReply::NoError && status <= 299)) {
+    if (stopRequested) {
+        active = false;
+        return;
+    }
+    if (e == QNetworkReply::NoError && status <= 299) {
+        // The server sent all it has. Short of the size the course gives, the rest is not on
+        // the server: asking again brings nothing, so the wait for it ends in an error and
+        // what was fetched stays in the file.
+        if (bytesHeld < expectedSize)
+            error = 582;
         active = false;
         return;
     }

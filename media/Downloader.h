@@ -68,6 +68,7 @@ public:
     std::atomic<bool> stopRequested{false};
     std::atomic<int> error{0};                // the EX kind that ended the fetch, 0 while none
     std::atomic<qint64> bytesHeld{0};         // bytes of the file present locally
+    std::atomic<qint64> expectedSize{0};      // bytes of the complete file, as the course says
     std::atomic<int> attempt{0};              // requests issued in this playback
     QList<int> servers;                       // server numbers in the order tried
     QString contentPath;                      // content domain + per-course path, ends in "/"

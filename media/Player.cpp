@@ -86,8 +86,7 @@ void Player::Start(const QAudioDeviceInfo& dev, const QAudioFormat& fmt)
     wait();
     device = dev;
     format = fmt;
-    running = true;
-    playing = true;
+    running = true;   // `playing` is the playback's: set when it began, paused since by the user
     start(QThread::TimeCriticalPriority);
 }
 
@@ -105,9 +104,10 @@ Player::Stats Player::GetStats() const
 
 void Player::Fail(int code)
 {
-    decoder->stopRequested = true;
+    const int id = decoder->playback;
+    decoder->StopUpTo(id);
     Release();
-    emit decoder->Error(4, code, QString());
+    emit decoder->Error(4, code, QString(), id);
 }
 
 void Player::run()

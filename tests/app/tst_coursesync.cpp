@@ -10,7 +10,9 @@
 #include "library/WSide.h"
 #include "media/Decoder.h"
 #include "player/MError.h"
+#include "player/WFoot.h"
 #include "player/WMain.h"
+#include "player/WSlider.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -414,6 +417,46 @@ private slots:
         QVERIFY2(fetched[0].contains(url.arg(0)) || fetched[0].contains(url.arg(1)), qPrintable(fetched[0]));
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(s.storage + "/" + Mid + ".kivo").size(), size, 10000);
         s.win->Stop(false, false);
+    }
+
+    // Opening a course builds its page anew and the old rows go: nothing keeps pointing into
+    // them. Play a lesson, go back, open the course again and open a row of the new page
+    // (its stop looks at the last lesson for the display-sleep rule).
+    void rowsForgottenWhenThePageIsRebuilt()
+    {
+        const qint64 size = QFileInfo(lesson).size();
+        const QJsonArray data{QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", QString(Mid)}, {"name", "Lesson"},
+                                          {"time", 4000}, {"size", QJsonArray{size, 0}}, {"cdn", QJsonArray{1, 0}},
+                                          {"items", QJsonArray{QJsonObject{{"name", "Chapter"}, {"time", 1}}}}}};
+        Scene s;
+        QVERIFY(s.Make(tls.path(), Info(false), data));
+        const QString served = s.server.Content() + "/" + LidHex + "/" + Cpath + "/" + CidHex;
+        QVERIFY(QDir().mkpath(served));
+        QVERIFY(QFile::copy(lesson, served + "/" + Mid + ".kivo"));
+        s.Open();
+        QList<WMedia*> rows = s.win->side->findChildren<WMedia*>();
+        QCOMPARE(rows.size(), 1);
+        QPointer<WMedia> old = rows[0];
+        s.win->Start(old);
+        QTRY_COMPARE_WITH_TIMEOUT(s.win->main->foot->line->chapters, &old->chapters, 10000);
+        QCOMPARE(s.win->lastMedia, old.data());
+
+        s.Leave();
+        s.Open();
+        QCOMPARE(s.win->lastMedia, nullptr);
+        QCOMPARE(s.win->current, nullptr);
+        QCOMPARE(s.win->examItem, nullptr);
+        QCOMPARE(s.win->main->foot->chapters, nullptr);
+        QCOMPARE(s.win->main->foot->line->chapters, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(old.isNull());
+
+        rows = s.win->side->findChildren<WMedia*>();
+        QCOMPARE(rows.size(), 1);
+        s.win->Start(rows[0]);
+        QCOMPARE(s.win->current, rows[0]);
+        s.win->Stop(false, false);
+        QCOMPARE(s.win->lastMedia, rows[0]);
     }
 };
 

@@ -21,6 +21,9 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QNetworkProxy>
+#include <QRandomGenerator>
+#include <QTcpServer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -29,7 +32,8 @@ namespace {
 const char* const Content = R"([
   {"type":"vid","stat":1,"cdn":[1],"_id":"0123456789abcdef01234567","name":"Video one",
    "time":600000,"size":[1000,500],"items":[{"name":"Intro","time":0},{"name":"Body","time":60}]},
-  {"type":"aud","stat":1,"cdn":[1],"_id":"aaaaaaaaaaaaaaaaaaaaaa01","name":"Audio","time":120000,"img":"a.png"},
+  {"type":"aud","stat":1,"cdn":[1],"_id":"aaaaaaaaaaaaaaaaaaaaaa01","name":"Audio","time":120000,"img":"a.png",
+   "size":[800,0]},
   {"type":"exm","stat":1,"_id":"eeeeeeeeeeeeeeeeeeeeee01","exam":{"preq":1}},
   {"type":"vid","stat":1,"cdn":[1],"_id":"bbbbbbbbbbbbbbbbbbbbbb02","name":"Gated","time":300000}
 ])";
@@ -75,7 +79,6 @@ struct Session {
         QTRY_COMPARE(win->decoder->pendingStarts.load(), before);
         if (win->current == item && item->kind == WContent::MEDIA) {
             win->decoder->pendingStarts = 1;
-            win->decoder->stopRequested = false;
         }
     }
 };
@@ -95,6 +98,33 @@ QList<QByteArray> Uploads()
     while (q.next())
         bodies << q.value(0).toByteArray();
     return bodies;
+}
+
+// Lessons whose bytes never come: every content request goes to a proxy that takes the
+// connection and never answers, so a playback waits for its file until it is stopped.
+struct Unanswered {
+    QTcpServer server;
+    Unanswered()
+    {
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.serverPort()));
+    }
+    ~Unanswered() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
+};
+
+// Waits until the decoder has settled: no start queued behind the running one, and the one
+// running (if any) is `playback`.
+bool Settled(Decoder* d, int playback, int limitMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < limitMs) {
+        if (d->pendingStarts == (playback ? 1 : 0) && d->playback == playback)
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
 }
 
 QString Stored(const QString& key)
@@ -177,7 +207,7 @@ private slots:
         QCOMPARE(s.win->lastMedia, s.audio);   // stays for "Retry"
         QVERIFY(!s.audio->marked);
         QCOMPARE(StoredPosition(s.audio->mid), 17);
-        QVERIFY(s.win->decoder->stopRequested);
+        QVERIFY(!s.win->decoder->Active());
         QVERIFY(s.win->main->error->isHidden());
     }
 
@@ -189,7 +219,7 @@ private slots:
         s.win->Playing(40, false);
         s.win->Start(s.video);
         QCOMPARE(s.win->decoder->pendingStarts.load(), 1);
-        QVERIFY(!s.win->decoder->stopRequested);
+        QVERIFY(s.win->decoder->Active());
         QCOMPARE(s.win->current, s.video);
         QCOMPARE(s.win->lastPos, 40);
         QCOMPARE(StoredPosition(s.video->mid), -1);
@@ -409,7 +439,7 @@ private slots:
         QVERIFY(!folder.exists(names[1]));
         QVERIFY(folder.exists(names[2]));
         QCOMPARE(s.win->current, removePlaying ? nullptr : s.video);
-        QCOMPARE(s.win->decoder->stopRequested.load(), removePlaying);
+        QCOMPARE(!s.win->decoder->Active(), removePlaying);
         QCOMPARE(StoredPosition(s.video->mid), removePlaying ? 77 : -1);
         QCOMPARE(s.win->lastPos, removePlaying ? 0 : 77);
     }
@@ -454,16 +484,21 @@ private slots:
     }
 
     // The decoder's reports reach the window: a lesson whose file cannot be opened ends in
-    // the error panel, stopped, with its position stored, and "Retry" starts it again.
+    // the error panel, stopped, and "Retry" starts it again. It never reported a position, so
+    // the one stored before stays for the retry.
     void decoderErrorShowsThePanel()
     {
         Session s(false);
+        QSqlQuery q;
+        q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, 200)"));
+        q.addBindValue(s.video->mid);
+        QVERIFY(q.exec());
         s.win->side->hide();
         s.win->Start(s.video);
         QTRY_VERIFY(s.win->main->error->isVisible());
         QVERIFY(Says(s.win->main->error, QStringLiteral("File Open")));
         QCOMPARE(s.win->current, nullptr);
-        QCOMPARE(StoredPosition(s.video->mid), 0);
+        QCOMPARE(StoredPosition(s.video->mid), 200);
         QVERIFY(s.win->side->isVisible());
         QVERIFY(!s.win->playing);
 
@@ -472,6 +507,7 @@ private slots:
         QCOMPARE(s.win->current, s.video);
         QTRY_VERIFY(s.win->main->error->isVisible());
         QTRY_COMPARE(s.win->current, nullptr);
+        QCOMPARE(StoredPosition(s.video->mid), 200);
     }
 
     // Closing the program stops the open lesson like any stop: its position and its watched
@@ -491,8 +527,93 @@ private slots:
         QCOMPARE(StoredPosition(s.video->mid), 58);
         QCOMPARE(Uploads(), QList<QByteArray>{QByteArray::fromHex("0123456789abcdef01234567000a000c")});
         QCOMPARE(s.win->current, nullptr);
-        QVERIFY(s.win->decoder->stopRequested);
+        QVERIFY(s.win->decoder->IsShutDown());
         QCOMPARE(Stored("prate"), QStringLiteral("5"));
+    }
+
+    // Reports of a playback the window has left behind change nothing: not the position, the
+    // watched stretches, the bar, the loading panel or the error panel.
+    void lateReportsOfAnEarlierPlaybackAreDropped()
+    {
+        Session s(false);
+        Unanswered proxy;
+        s.win->decoder->courseDir = s.course.path();
+        s.win->Start(s.video);
+        const int first = s.win->playback;
+        QVERIFY(first > 0);
+        s.win->Start(s.audio);
+        const int second = s.win->playback;
+        QVERIFY(second > first);
+        QVERIFY(Settled(s.win->decoder, second));
+        QTRY_VERIFY(s.win->playing);   // the audio lesson's start report came
+
+        Decoder* d = s.win->decoder;
+        emit d->Started(s.video, 640, 360, first);
+        emit d->Playing(300, false, first);
+        emit d->Playing(310, true, first);
+        emit d->Downloading(500, first);
+        emit d->Loading(0.5, QStringLiteral("late"), first);
+        emit d->Playing(-2, false, first);
+        emit d->Error(12, 5, QString(), first);
+        QCOMPARE(s.win->current, s.audio);
+        QCOMPARE(s.win->lastPos, 0);
+        QVERIFY(!s.win->posReported);
+        QVERIFY(s.win->views.isEmpty());
+        QVERIFY(s.win->playing);
+        QVERIFY(s.win->main->foot->line->maximum() != 600);
+        QVERIFY(s.win->main->error->isHidden());
+        QVERIFY(!Says(s.win->main, QStringLiteral("late")));
+
+        emit d->Playing(7, false, second);   // the current playback's own report counts
+        QCOMPARE(s.win->lastPos, 7);
+        s.win->Stop(false, false);
+        QVERIFY(Settled(d, 0));
+        QCOMPARE(StoredPosition(s.video->mid), -1);   // left before it reported a position
+        QCOMPARE(StoredPosition(s.audio->mid), 7);
+    }
+
+    // Rapid starts and stops (the page's Back) across two lessons that wait for their bytes:
+    // the decoder ends up running exactly the window's last start, or nothing, and starting
+    // works afterwards. A stop that reached a start still queued behind a playback's ending
+    // used to be lost, leaving a playback nobody had opened.
+    void rapidStartsAndStopsLeaveNoOrphan()
+    {
+        Session s(false);
+        Unanswered proxy;
+        Decoder* d = s.win->decoder;
+        d->courseDir = s.course.path();
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("seed %u", seed);
+        QRandomGenerator rng(seed);
+        for (int round = 0; round < 8; ++round) {
+            for (int step = 0; step < 25; ++step) {
+                if (rng.bounded(3) == 0)
+                    s.win->Stop(false, false);
+                else
+                    s.win->Start(rng.bounded(2) ? s.video : s.audio);
+                QTest::qWait(int(rng.bounded(120)));
+            }
+            const bool endOnStop = round % 2;
+            if (endOnStop) {
+                s.win->Stop(false, false);
+            } else {
+                // A start is refused while one waits behind the running playback.
+                WMedia* last = s.win->current == s.video ? s.audio : s.video;
+                QTRY_VERIFY(d->pendingStarts <= 1);
+                s.win->Start(last);
+                QCOMPARE(s.win->current, last);
+            }
+            QVERIFY2(Settled(d, s.win->playback), qPrintable(QStringLiteral("round %1: %2 starts, running %3, window's %4")
+                                                                .arg(round)
+                                                                .arg(d->pendingStarts.load())
+                                                                .arg(d->playback.load())
+                                                                .arg(s.win->playback)));
+            QCOMPARE(s.win->playback != 0, !endOnStop);
+            QCOMPARE(d->Active(), !endOnStop);
+            QVERIFY(s.win->main->error->isHidden());
+        }
+        s.win->Stop(false, false);
+        QVERIFY(Settled(d, 0));
     }
 
     // An opened lesson prepares the control bar; fetched seconds fill the time line.

@@ -66,6 +66,7 @@ bool PlayIcon(Win* win)
 void OpenLesson(Decoder* d, int available = 100)
 {
     d->pendingStarts = 1;
+    d->lastStart = d->stoppedUpTo + 1;   // a start nobody stopped
     d->opened = true;
     d->availableSec = available;
 }
@@ -402,6 +403,10 @@ private slots:
         QCoreApplication::sendEvent(win, &activate);
         QCOMPARE(bool(player->playing), ppause && open);
         QCOMPARE(ControlsShown(win), ppause);
+        // A resume by activation is a press of Play: the window plays, with the pause icon.
+        QCOMPARE(win->playing, ppause && open);
+        if (ppause)
+            QCOMPARE(PauseIcon(win), open);
 
         // Playing, and the window is left.
         player->playing = true;
@@ -454,7 +459,7 @@ private slots:
         QVERIFY(!win->isVisible());
         QCOMPARE(Stored("prate"), QStringLiteral("5"));
         QCOMPARE(Stored("pgain"), QStringLiteral("73"));
-        QVERIFY(win->decoder->stopRequested);
+        QVERIFY(win->decoder->IsShutDown());
     }
 
     void closeRefusedWhileAnExamRuns()
@@ -467,7 +472,7 @@ private slots:
         QVERIFY(win->isVisible());
         QCOMPARE(Stored("prate"), QString());
         QCOMPARE(Stored("pgain"), QString());
-        QVERIFY(!win->decoder->stopRequested);
+        QVERIFY(!win->decoder->IsShutDown());
 
         win->exam = false;
         QTimer::singleShot(0, win, [win] { win->close(); });

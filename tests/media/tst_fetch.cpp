@@ -408,6 +408,86 @@ private slots:
         QVERIFY(e.WaitIdle());
         QCOMPARE(server.Log().size(), 0);
     }
+
+    // The server has less of the file than the course says and ends its answer as complete:
+    // no request can bring the rest, so the wait ends in "not completely uploaded" instead of
+    // a spinner that never stops, and what came stays in the file.
+    void serverFileShorterThanTheCourseSays()
+    {
+        LessonMedia media = Serve(audio3);
+        media.size[0] = audio3.size() + 50000;
+        Engine e;
+        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.Play(local, media);
+        QTRY_COMPARE_WITH_TIMEOUT(e.error.size(), 1, 5000);
+        QCOMPARE(e.error[0][0].toInt(), 582);
+        QVERIFY(e.WaitIdle());
+        QCOMPARE(ReadAll(LocalFile()), audio3);
+        QCOMPARE(server.Log().size(), 1);
+    }
+
+    // Every report carries the number of its playback. A start stopped while it still waits
+    // behind a playback that is fetching never opens and reports nothing, and the start after
+    // that stop runs.
+    void stopCancelsQueuedStart()
+    {
+        const LessonMedia media = Serve(audio3, 0);
+        QVERIFY(server.Fault(QStringLiteral("status=404&count=always")));   // waits for bytes
+        Engine e;
+        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.courseDir = local;
+        const int first = e.decoder.Start(Item(), media, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!e.loading.isEmpty(), 5000);
+        const int second = e.decoder.Start(Item(), media, 0);
+        QVERIFY(second > first);
+        QVERIFY(e.decoder.Active());
+        e.decoder.Stop();
+        QVERIFY(!e.decoder.Active());
+        QVERIFY(e.WaitIdle(3000));
+        for (const QSignalSpy* spy : {&e.playing, &e.loading})
+            for (const QList<QVariant>& report : *spy)
+                QCOMPARE(report.last().toInt(), first);
+
+        QVERIFY(server.Reset());
+        const int third = e.decoder.Start(Item(), media, 0);
+        QVERIFY(third > second);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(1), 5000);
+        QCOMPARE(e.started.size(), 1);
+        QCOMPARE(e.started[0].last().toInt(), third);
+        QCOMPARE(e.decoder.playback.load(), third);
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+    }
+
+    // A pause made while the lesson still loads holds once presentation begins: nothing is
+    // played until the resume. Started comes before any Downloading of the playback.
+    void pauseWhileLoadingHolds()
+    {
+        const LessonMedia media = Serve(audio3);
+        QVERIFY(server.Fault(QStringLiteral("stall=0")));   // the first request hangs for 1 s
+        Engine e;
+        QStringList order;
+        QObject context;
+        connect(&e.decoder, &Decoder::Started, &context, [&] { order << QStringLiteral("started"); });
+        connect(&e.decoder, &Decoder::Downloading, &context, [&] { order << QStringLiteral("downloading"); });
+        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.Play(local, media);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(-1), 5000);
+        QVERIFY(e.started.isEmpty());
+        e.decoder.Pause();   // as the window's play/pause does
+        QTRY_COMPARE_WITH_TIMEOUT(e.started.size(), 1, 10000);
+        QTest::qWait(500);
+        Player* player = e.decoder.player();
+        QVERIFY(!player->playing);
+        QCOMPARE(player->GetStats().bytesWritten, qint64(0));
+        QVERIFY(!order.isEmpty());
+        QCOMPARE(order.first(), QStringLiteral("started"));
+
+        e.decoder.Resume();
+        QTRY_VERIFY_WITH_TIMEOUT(player->GetStats().bytesWritten > 0, 3000);
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFetch)
