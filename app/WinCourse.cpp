@@ -83,7 +83,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
                     QJsonDocument(content).toJson(QJsonDocument::Compact), answer.sync));
             }
             if (answer.hasState)
-                DbError(CourseStore::StoreState(lid, answer.state));
+                DbError(CourseStore::StoreState(lid, cid, answer.state));
         }
 
         decoder->courseDir = folder.absolutePath();

@@ -56,6 +56,30 @@ QSqlError Exec(const char* sql, std::initializer_list<QVariant> values)
     return error;
 }
 
+// Starts a transaction on the open store; a closed store or a refused start fails with an
+// error that says so.
+bool Begin(QSqlDatabase& db, QSqlError* error)
+{
+    if (db.isOpen() && db.transaction())
+        return true;
+    *error = db.lastError().type() != QSqlError::NoError
+                 ? db.lastError()
+                 : QSqlError(QStringLiteral("The database is not open."), QString(), QSqlError::ConnectionError);
+    return false;
+}
+
+// Commits; a refused commit rolls back and fails with the driver's error.
+bool Commit(QSqlDatabase& db, QSqlError* error)
+{
+    if (db.commit()) {
+        *error = QSqlError();
+        return true;
+    }
+    *error = db.lastError();
+    db.rollback();
+    return false;
+}
+
 // JSON text is kept as text in the TEXT columns, so the store stays readable as text.
 QVariant Text(const QByteArray& utf8)
 {
@@ -71,11 +95,13 @@ bool Read(const QByteArray& lid, const QByteArray& cid, Record* out, QSqlError* 
     QSqlError local;
     QSqlError* err = error ? error : &local;
     QSqlQuery q(Db());
-    // A course without a licence row (a hand-made or carried-over store) still opens: its
-    // licence values read as empty and the caller supplies the defaults it needs.
+    // A course without a licence row or own values (a hand-made or carried-over store)
+    // still opens: those values read as empty and the caller supplies the defaults it needs.
     if (!Run(q,
-             "SELECT c.path, c.info, c.data, c.sync, l.user, l.tag, l.state, l.cpath, l.cdomain "
-             "FROM courses c LEFT JOIN licences l ON l.lid = c.lid WHERE c.lid = ? AND c.cid = ?",
+             "SELECT c.path, c.info, c.data, c.sync, l.user, k.tag, k.state, k.cpath, k.cdomain "
+             "FROM courses c LEFT JOIN licences l ON l.lid = c.lid "
+             "LEFT JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid "
+             "WHERE c.lid = ? AND c.cid = ?",
              {lid, cid}, err))
         return false;
     if (!q.next()) {
@@ -112,8 +138,9 @@ QList<Entry> List(QSqlError* error)
     QSqlQuery q(Db());
     // Never-opened courses (no `last`) after all others, in the order they were added.
     if (!Run(q,
-             "SELECT c.lid, c.cid, c.path, c.info, l.cpath FROM courses c "
+             "SELECT c.lid, c.cid, c.path, c.info, k.cpath FROM courses c "
              "LEFT JOIN licences l ON l.lid = c.lid "
+             "LEFT JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid "
              "ORDER BY c.last IS NULL, c.last DESC, c.rowid",
              {}, err))
         return list;
@@ -140,9 +167,12 @@ QSqlError StoreDocument(const QByteArray& lid, const QByteArray& cid, const QByt
                 {Text(info), data, sync, lid, cid});
 }
 
-QSqlError StoreState(const QByteArray& lid, const QByteArray& state)
+QSqlError StoreState(const QByteArray& lid, const QByteArray& cid, const QByteArray& state)
 {
-    return Exec("UPDATE licences SET state=? WHERE lid=?", {state, lid});
+    return Exec("INSERT INTO coursekeys (lid, cid, state) "
+                "SELECT lid, cid, ? FROM courses WHERE lid = ? AND cid = ? "
+                "ON CONFLICT (lid, cid) DO UPDATE SET state = excluded.state",
+                {state, lid, cid});
 }
 
 QSqlError Opened(const QByteArray& lid, const QByteArray& cid, qint64 ms)
@@ -157,7 +187,19 @@ QSqlError SetPath(const QByteArray& lid, const QByteArray& cid, const QString& p
 
 QSqlError Delete(const QByteArray& lid, const QByteArray& cid)
 {
-    return Exec("DELETE FROM courses WHERE lid=? AND cid=?", {lid, cid});
+    // The course's own values go with it, so adding the course again starts from its file.
+    QSqlDatabase db = Db();
+    QSqlError error;
+    if (!Begin(db, &error))
+        return error;
+    QSqlQuery q(db);
+    if (!Run(q, "DELETE FROM courses WHERE lid=? AND cid=?", {lid, cid}, &error)
+        || !Run(q, "DELETE FROM coursekeys WHERE lid=? AND cid=?", {lid, cid}, &error)) {
+        db.rollback();
+        return error;
+    }
+    Commit(db, &error);
+    return error;
 }
 
 QSqlError QueueDownload(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
@@ -172,12 +214,8 @@ AddResult Add(const CourseFile& file, const QString& path, QSqlError* error)
     QSqlError local;
     QSqlError* err = error ? error : &local;
     QSqlDatabase db = Db();
-    if (!db.isOpen() || !db.transaction()) {
-        *err = db.lastError().type() != QSqlError::NoError
-                   ? db.lastError()
-                   : QSqlError(QStringLiteral("The database is not open."), QString(), QSqlError::ConnectionError);
+    if (!Begin(db, err))
         return AddResult::Failed;
-    }
     auto fail = [&]() {
         db.rollback();
         return AddResult::Failed;
@@ -210,23 +248,28 @@ AddResult Add(const CourseFile& file, const QString& path, QSqlError* error)
             return fail();
     }
     {
-        // A licence row that exists belongs to other courses of the same licence too: the
-        // file's newer tag, course path and domain replace the old ones, while the learner's
-        // state and the server's state stay.
+        // The course's own values. A row left under this key (by a course an earlier build
+        // of ours deleted) is replaced whole, server state included: the course starts anew.
+        QSqlQuery q(db);
+        if (!Run(q,
+                 "REPLACE INTO coursekeys (lid, cid, tag, cpath, cdomain, state) "
+                 "VALUES (?, ?, ?, ?, ?, NULL)",
+                 {file.lid, file.cid, file.tag, file.cpath, file.cdomain}, err))
+            return fail();
+    }
+    {
+        // A licence row that exists belongs to the licence's other courses too and stays as
+        // it is, the learner's state included. A new one also gets this course's values in
+        // its old per-course columns, which an earlier build of ours still reads.
         QSqlQuery q(db);
         if (!Run(q,
                  "INSERT INTO licences (lid, user, info, tag, cpath, cdomain, state) "
-                 "VALUES (?, '{}', '{}', ?, ?, ?, NULL) "
-                 "ON CONFLICT(lid) DO UPDATE SET tag=excluded.tag, cpath=excluded.cpath, "
-                 "cdomain=excluded.cdomain",
+                 "VALUES (?, '{}', '{}', ?, ?, ?, NULL) ON CONFLICT(lid) DO NOTHING",
                  {file.lid, file.tag, file.cpath, file.cdomain}, err))
             return fail();
     }
-    if (!db.commit()) {
-        *err = db.lastError();
-        return fail();
-    }
-    *err = QSqlError();
+    if (!Commit(db, err))
+        return AddResult::Failed;
     return AddResult::Added;
 }
 

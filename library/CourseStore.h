@@ -1,5 +1,5 @@
-// The library's statements on the local store: courses, their licence rows and queued
-// downloads. Plain functions over the default connection; GUI thread only, like every
+// The library's statements on the local store: courses, their own values (`coursekeys`),
+// their licence rows and queued downloads. Plain functions over the default connection; GUI thread only, like every
 // statement. A failed statement is returned as its QSqlError (type NoError on success) so
 // the caller can hand it to the window's database-error report.
 #pragma once
@@ -12,24 +12,25 @@ struct CourseFile;
 
 namespace CourseStore {
 
-// What opening a course reads: the course row with its licence row.
+// What opening a course reads: the course row with its own values and its licence row.
 struct Record {
     QByteArray lid, cid;   // 12 bytes each
     QString path;          // storage folder
     QByteArray info;       // summary, JSON text (may be empty)
     QByteArray data;       // content list, JSON text (may be empty)
     qint64 sync = 0;       // stamp of the stored document; 0 when never refreshed
-    QByteArray user;       // user state, JSON text (may be empty)
+    QByteArray user;       // user state, JSON text (may be empty); shared by the licence's courses
+    // The course's own values, never those of another course of the same licence:
     QByteArray tag;        // client tag
     QByteArray state;      // 4 bytes of server state (four zero bytes when none or no 4 bytes are stored)
     QString cpath;         // course path value, 40 hex digits
     QString cdomain;       // content domain, starts with "."
-    // A course without a licence row (a carried-over or hand-made store) still reads: user,
-    // tag, cpath and cdomain are then empty, and the caller falls back to the build's
-    // default content domain (App::ContentDomain()) when cdomain is empty.
+    // A course without a licence row or without its own values (a carried-over or hand-made
+    // store) still reads: user, tag, cpath and cdomain are then empty, and the caller falls
+    // back to the build's default content domain (App::ContentDomain()) when cdomain is empty.
 };
 
-// One query over the course and its licence row. Returns false when there is no such course
+// One query over the course, its own values and its licence row. Returns false when there is no such course
 // (*error has type NoError) or the statement failed (then *error says why).
 bool Read(const QByteArray& lid, const QByteArray& cid, Record* out, QSqlError* error);
 
@@ -47,12 +48,14 @@ QList<Entry> List(QSqlError* error);
 // Stores a new document and its stamp (compact JSON texts).
 QSqlError StoreDocument(const QByteArray& lid, const QByteArray& cid, const QByteArray& info,
                         const QByteArray& data, qint64 sync);
-// Stores the 4 bytes of server state of a licence.
-QSqlError StoreState(const QByteArray& lid, const QByteArray& state);
+// Stores the 4 bytes of server state of one course (a course that has no row of its own
+// values yet gets one holding just the state; a key that names no course stores nothing).
+QSqlError StoreState(const QByteArray& lid, const QByteArray& cid, const QByteArray& state);
 // Records when the course was opened (ms since the epoch).
 QSqlError Opened(const QByteArray& lid, const QByteArray& cid, qint64 ms);
 QSqlError SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path);
-// Removes the course row only: its files, licence row and queued downloads stay.
+// Removes the course row and its own values, in one transaction: its files, licence row
+// and queued downloads stay.
 QSqlError Delete(const QByteArray& lid, const QByteArray& cid);
 // Queues a lesson file for download; fails (unique index) when it is already queued.
 QSqlError QueueDownload(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
@@ -60,10 +63,12 @@ QSqlError QueueDownload(const QByteArray& lid, const QByteArray& cid, const QByt
 
 enum class AddResult { Added, Duplicate, Failed };
 // Adds the course of a course file with its storage folder: the course row (summary, empty
-// content list, stamp 0, never opened) and its licence row (tag, course path value, content
-// domain; a licence row that exists keeps its user and server state). A course already in
-// the library is left as it is (Duplicate). Both rows are written in one transaction; when
-// it fails (Failed, *error set) neither is.
+// content list, stamp 0, never opened), the course's own values (tag, course path value,
+// content domain, no server state yet) and, for a licence not yet known, its licence row
+// (empty user state and publisher information). A licence row that exists is left as it is:
+// it belongs to the licence's other courses too. A course already in the library is left as
+// it is (Duplicate). The rows are written in one transaction; when it fails (Failed, *error
+// set) none is.
 AddResult Add(const CourseFile& file, const QString& path, QSqlError* error);
 
 }  // namespace CourseStore

@@ -24,6 +24,20 @@ const char* const Schema[] = {
 };
 const char* const LicenceColumns[] = {"lid", "user", "info", "tag", "cpath", "cdomain", "state"};
 
+// The values each course of a licence has of its own. Created with every new store and on
+// opening a store of ours made before the table existed; the fixed tables stay as they are.
+const char* const CourseKeysTable =
+    "CREATE TABLE IF NOT EXISTS coursekeys (lid BLOB, cid BLOB, tag BLOB, cpath TEXT, "
+    "cdomain TEXT, state BLOB, PRIMARY KEY (lid, cid))";
+// A course without its own row (stored before the table existed, carried over from the older
+// store, or added by an earlier build of ours) takes the values of its licence row: the best
+// knowledge there is. Courses that have a row keep it untouched, so running this at every
+// opening changes nothing once each course has one.
+const char* const CourseKeysFill =
+    "INSERT OR IGNORE INTO coursekeys (lid, cid, tag, cpath, cdomain, state) "
+    "SELECT c.lid, c.cid, l.tag, l.cpath, l.cdomain, l.state FROM courses c "
+    "JOIN licences l ON l.lid = c.lid";
+
 int Version(QSqlDatabase& db)
 {
     QSqlQuery q(db);
@@ -115,7 +129,10 @@ bool Open()
     } else if (version != 1) {
         return true;   // a newer store: used as it is, never migrated
     }
+    QSqlQuery q(db);
+    q.exec(QLatin1String(CourseKeysTable));
     Migrate(dir, db);
+    q.exec(QLatin1String(CourseKeysFill));
     return true;
 }
 

@@ -2,15 +2,24 @@
 // through the default connection on the GUI thread only.
 //
 // Schema (column types and constraints are part of the file format):
-//   licences  one row per licence key `lid` (a course is bought under one licence, so these
-//             are the course's own values; rows join `courses` on lid):
+//   licences  one row per licence key `lid`; rows join `courses` on lid:
 //               lid     BLOB PRIMARY KEY  12 bytes
-//               user    BLOB  JSON text, the learner's state for the course ("exams" passed)
+//               user    BLOB  JSON text, the learner's state ("exams" passed), per licence
 //               info    TEXT  JSON text, the publisher's information
+//               tag, cpath, cdomain, state: the per-course values below as stores of ours
+//               kept them before `coursekeys` existed. Several courses can share a licence,
+//               so nothing reads these columns any more except to fill `coursekeys`; they
+//               stay (and a new licence row still gets its first course's values) because
+//               an earlier build may open the same file.
+//   coursekeys one row per course (lid, cid), the values a course has of its own:
+//               lid, cid BLOB, PRIMARY KEY (lid, cid)
 //               tag     BLOB  client tag sent with every course-server request
 //               cpath   TEXT  course path value carried by media URLs (40 hex digits)
 //               cdomain TEXT  content domain: content host N is "dl" + N + cdomain
 //               state   BLOB  4 bytes of server state sent back with each refresh
+//             Not one of the fixed tables: the version row stays '1'. Opening a version-1
+//             store creates it when missing and gives every course without a row the
+//             values of its licence row (see Open).
 //   courses   (lid, cid) → cached document `data`, summary `info`, storage `path`, stamp
 //             `sync` as last given by the server, `last` opened (ms since the epoch), `star`
 //   downloads queued scheduled downloads, unique per (lid, cid, mid, low)
@@ -26,8 +35,10 @@ QString Folder();
 QString FilePath();
 
 // Adds the default connection, opens the store, creates the schema of a new file and, for a
-// version-1 store, carries over an older "kv.db" next to it (renamed to "kv4@<time>.db"
-// afterwards). Returns false only when the file cannot be opened.
+// version-1 store, creates `coursekeys` when missing, carries over an older "kv.db" next to
+// it (renamed to "kv4@<time>.db" afterwards) and then gives each course without a
+// `coursekeys` row the values of its licence row. Returns false only when the file cannot
+// be opened.
 bool Open();
 
 // Closes the default connection and deletes the store's file (failure ignored).

@@ -1,6 +1,6 @@
 // Opening a course against the reference server over HTTPS (its own CA, verification on):
 // the refresh stores a newer document and the server state, an answer without a document
-// keeps the stored one, an error status and a lost network are shown, images land in the
+// keeps the stored one, two courses of one licence keep their own tag, state and content path, an error status and a lost network are shown, images land in the
 // course's "data" folder and nowhere else, and a lesson plays while it is fetched.
 #include "tst_win.h"
 #include "app/core/Globals.h"
@@ -9,6 +9,7 @@
 #include "library/WContent.h"
 #include "library/WSide.h"
 #include "media/Decoder.h"
+#include "media/Downloader.h"
 #include "player/MError.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
@@ -50,13 +51,16 @@ public:
     QString Content() const { return dir.filePath("content"); }
     QString CourseFilePath() const { return dir.filePath("files/c1.orvacourse"); }
 
-    // Writes the course the server serves (read again at every refresh).
-    void WriteCourse(const QJsonObject& info, const QJsonArray& data) const
+    // Writes a course the server serves (read again at every refresh), by default the one
+    // most cases use.
+    void WriteCourse(const QJsonObject& info, const QJsonArray& data, const QString& folder = "c1",
+                     const QByteArray& cidHex = CidHex, const QByteArray& tag = Tag,
+                     const QByteArray& cpath = Cpath, const QString& domain = Domain) const
     {
-        QDir().mkpath(Courses() + "/c1");
-        QJsonObject course{{"lid", QString(LidHex)}, {"cid", QString(CidHex)}, {"tag", QString(Tag)},
-                           {"cpath", QString(Cpath)}, {"cdomain", Domain}, {"info", info}, {"data", data}};
-        QFile file(Courses() + "/c1/course.json");
+        QDir().mkpath(Courses() + "/" + folder);
+        QJsonObject course{{"lid", QString(LidHex)}, {"cid", QString(cidHex)}, {"tag", QString(tag)},
+                           {"cpath", QString(cpath)}, {"cdomain", domain}, {"info", info}, {"data", data}};
+        QFile file(Courses() + "/" + folder + "/course.json");
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QJsonDocument(course).toJson());
     }
@@ -145,11 +149,12 @@ Row Stored()
     return row;
 }
 
-QByteArray StoredState()
+QByteArray StoredState(const QByteArray& cid = Cid())
 {
     QSqlQuery q;
-    q.prepare("SELECT state FROM licences WHERE lid=?");
+    q.prepare("SELECT state FROM coursekeys WHERE lid=? AND cid=?");
     q.addBindValue(Lid());
+    q.addBindValue(cid);
     return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
 }
 }
@@ -323,6 +328,54 @@ private slots:
         s.Open();
         QCOMPARE(QJsonDocument::fromJson(Stored().info).object(), renamed);
         QVERIFY(Stored().sync != first.sync);
+    }
+
+    // Two courses of one licence: after the second is added and opened, the first one's
+    // refresh still carries its own tag (the server refuses another course's) and its own
+    // state, and each course hands the engine its own content path.
+    void coursesOfOneLicenceKeepTheirOwnValues()
+    {
+        const QByteArray cidB = "7e7e7e7e7e7e7e7e7e7e7e01", tagB = "b1b2b3b4", cpathB = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+        const QString domainB = QStringLiteral(".cdn-b.orva.test");
+        Scene s;
+        s.server.WriteCourse(Info(false), QJsonArray{}, "c2", cidB, tagB, cpathB, domainB);
+        QVERIFY(s.Make(tls.path(), Info(false), QJsonArray{}));
+        const QString pathA = Domain + "/" + LidHex + "/" + Cpath + "/" + CidHex + "/";
+        const QString pathB = domainB + "/" + LidHex + "/" + cpathB + "/" + cidB + "/";
+
+        // A twice, so its state differs from the first state B will get.
+        s.Open();
+        s.Leave();
+        s.Open();
+        QCOMPARE(s.win->decoder->downloader()->contentPath, pathA);
+        QCOMPARE(StoredState().toHex(), QByteArray("00000002"));
+        s.Leave();
+
+        CourseFile b;
+        QString error;
+        QVERIFY2(CourseFile::Load(s.server.dir.filePath("files/c2.orvacourse"), App::ContentDomain(), &b, &error),
+                 qPrintable(error));
+        QSqlError sqlError;
+        QCOMPARE(CourseStore::Add(b, s.f->store.Home() + "/Course B", &sqlError), CourseStore::AddResult::Added);
+        s.win->Course(Lid(), b.cid, false);
+        QTRY_VERIFY_WITH_TIMEOUT(s.win->side->isEnabled(), 10000);
+        QVERIFY(s.win->courseOpen);
+        QCOMPARE(s.win->tag.toHex(), tagB);
+        QCOMPARE(s.win->decoder->downloader()->contentPath, pathB);
+        QCOMPARE(StoredState(b.cid).toHex(), QByteArray("00000001"));
+        s.Leave();
+
+        s.Open();
+        QVERIFY(s.win->courseOpen);
+        QVERIFY(s.win->main->error->isHidden());
+        QCOMPARE(s.win->tag.toHex(), Tag);
+        QCOMPARE(s.win->decoder->downloader()->contentPath, pathA);
+        const QStringList refresh = s.server.Log(" refresh ");
+        QCOMPARE(refresh.size(), 4);
+        QVERIFY2(refresh[3].contains("refresh lid=" + LidHex + " cid=" + CidHex) && refresh[3].contains(" state=00000002 "),
+                 qPrintable(refresh[3]));
+        QCOMPARE(StoredState().toHex(), QByteArray("00000003"));
+        QCOMPARE(StoredState(b.cid).toHex(), QByteArray("00000001"));
     }
 
     // A status of 300 or more is the error kind: nothing stored, the course stays closed,

@@ -1,4 +1,5 @@
-// The local store: creation, the version rule, migration of the older store, reset.
+// The local store: creation, the version rule, migration of the older store, the per-course
+// values of a store of ours made before they had their own table, reset.
 #include "TestStore.h"
 #include "app/core/Configs.h"
 #include "app/core/Database.h"
@@ -52,6 +53,61 @@ void WriteOldStore(const QString& path, const QStringList& courseRows, const QSt
     }
     QSqlDatabase::removeDatabase(QStringLiteral("writer"));
 }
+
+// The fixed tables exactly as a store of ours creates them.
+const QStringList FixedTables = {
+    "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, "
+    "star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))",
+    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, "
+    "low INTEGER, size INTEGER, name TEXT)",
+    "CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)",
+    "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
+    "CREATE TABLE metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, PRIMARY KEY (id, key))",
+    "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
+};
+
+// Every table's rows, values as hex (NULL as "NULL"), for comparing a whole store.
+QStringList Dump()
+{
+    QStringList out;
+    for (const QString& table : Rows("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")) {
+        QSqlQuery q;
+        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
+            return {QStringLiteral("error: ") + q.lastError().text()};
+        while (q.next()) {
+            QStringList cols{table};
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << (q.isNull(i) ? QStringLiteral("NULL") : QString::fromLatin1(q.value(i).toByteArray().toHex()));
+            out << cols.join('|');
+        }
+    }
+    return out;
+}
+
+// A version-1 store of ours as it was before courses had their own values: each licence row
+// held the tag, course path, content domain and server state of its courses.
+void WriteStoreWithoutCourseKeys(const QString& path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE licences (lid BLOB PRIMARY KEY, user BLOB, info TEXT, tag BLOB, cpath TEXT, "
+                       "cdomain TEXT, state BLOB)"));
+        for (const QString& statement : FixedTables)
+            QVERIFY(q.exec(statement));
+        QVERIFY(q.exec("INSERT INTO configs (key, val) VALUES ('ver', '1')"));
+        // Licence L with courses A and B; course C of licence M, which has no licence row.
+        QVERIFY(q.exec("INSERT INTO licences VALUES (x'4c', '{\"exams\":[\"e1\"]}', '{}', x'a1a2', "
+                       "'1111111111111111111111111111111111111111', '.cdn-l.test', x'00000007')"));
+        QVERIFY(q.exec("INSERT INTO courses (lid, cid, data, info, path, sync, last) VALUES "
+                       "(x'4c', x'41', '[]', '{}', '/a', 5, 100), (x'4c', x'42', '[]', '{}', '/b', 6, NULL), "
+                       "(x'4d', x'43', '[]', '{}', '/c', 0, NULL)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+}
 }
 
 class TestDatabase : public QObject {
@@ -65,10 +121,12 @@ private slots:
         QCOMPARE(Database::FilePath(), store.Folder() + "/kv5.db");
         QVERIFY(QFile::exists(Database::FilePath()));
         QCOMPARE(Rows("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"),
-                 QStringList({"table|configs", "table|courses", "table|downloads", "table|licences",
-                              "table|metas", "index|uniq", "table|uploads"}));
+                 QStringList({"table|configs", "table|coursekeys", "table|courses", "table|downloads",
+                              "table|licences", "table|metas", "index|uniq", "table|uploads"}));
+        for (const QString& statement : FixedTables)
+            QCOMPARE(Rows("SELECT sql FROM sqlite_master WHERE sql = '" + statement + "'"), QStringList{statement});
         QCOMPARE(Rows("SELECT key, val FROM configs"), QStringList{"ver|1"});
-        for (const char* table : {"courses", "downloads", "uploads", "metas", "licences"})
+        for (const char* table : {"courses", "downloads", "uploads", "metas", "licences", "coursekeys"})
             QCOMPARE(Rows(QStringLiteral("SELECT count(*) FROM %1").arg(table)), QStringList{"0"});
         // The downloads index allows one row per course, item and variant.
         QVERIFY(Rows("INSERT INTO downloads (lid, cid, mid, low) VALUES (1, 2, 3, 0)").isEmpty());
@@ -104,6 +162,8 @@ private slots:
                  QStringList({"L1|C1|kept|/kept|1|1", "L2|C2|second|/courses/second|1|1"}));
         QCOMPARE(Rows("SELECT lid, user, info, tag IS NULL FROM licences"),
                  QStringList{"L2|{\"exams\":[]}|pub|1"});
+        // The carried-over course with a licence row takes that row's (here empty) values.
+        QCOMPARE(Rows("SELECT lid, cid, tag IS NULL, cpath IS NULL FROM coursekeys"), QStringList{"L2|C2|1|1"});
         QVERIFY(!QFile::exists(old));
         const QStringList files = QDir(store.Folder()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 2);
@@ -112,6 +172,48 @@ private slots:
         const QString fmt = QStringLiteral("yyyy-MM-dd-hh-mm");
         QVERIFY2(backup == "kv4@" + before.toString(fmt) + ".db" || backup == "kv4@" + after.toString(fmt) + ".db",
                  qPrintable(backup));
+    }
+
+    // A version-1 store of ours without `coursekeys`: each course takes its licence row's
+    // values once; opening again changes nothing; a course an earlier build added meanwhile
+    // takes the licence row's values then, while the others keep their own.
+    void storeWithoutCourseKeysIsCarriedOver()
+    {
+        TestStore store;
+        QVERIFY(QDir().mkpath(store.Folder()));
+        WriteStoreWithoutCourseKeys(store.Folder() + "/kv5.db");
+
+        QVERIFY(Database::Open());
+        const QString l = "a1a2|1111111111111111111111111111111111111111|.cdn-l.test|00000007";
+        QCOMPARE(Rows("SELECT hex(lid), hex(cid), lower(hex(tag)), cpath, cdomain, hex(state) FROM coursekeys ORDER BY cid"),
+                 QStringList({"4C|41|" + l, "4C|42|" + l}));
+        // Nothing else changed: the courses, the licence row with its old columns, the version.
+        QCOMPARE(Rows("SELECT hex(lid), hex(cid), path, sync, last FROM courses ORDER BY cid"),
+                 QStringList({"4C|41|/a|5|100", "4C|42|/b|6|", "4D|43|/c|0|"}));
+        QCOMPARE(Rows("SELECT user, lower(hex(tag)), cpath, cdomain, hex(state) FROM licences"),
+                 QStringList{"{\"exams\":[\"e1\"]}|" + l});
+        QCOMPARE(Rows("SELECT key, val FROM configs"), QStringList{"ver|1"});
+        for (const QString& statement : FixedTables)
+            QCOMPARE(Rows("SELECT count(*) FROM sqlite_master WHERE sql = '" + statement + "'"), QStringList{"1"});
+
+        TestStore::Close();
+        QVERIFY(Database::Open());
+        const QStringList once = Dump();
+        TestStore::Close();
+        QVERIFY(Database::Open());
+        QCOMPARE(Dump(), once);
+
+        // A refreshes (its own state); an earlier build of ours adds course D under L and, as
+        // it did, writes D's values into the licence row.
+        QVERIFY(Rows("UPDATE coursekeys SET state = x'0a0b0c0d' WHERE cid = x'41'").isEmpty());
+        QVERIFY(Rows("INSERT INTO courses (lid, cid, path) VALUES (x'4c', x'44', '/d')").isEmpty());
+        QVERIFY(Rows("UPDATE licences SET tag = x'd1', cpath = 'dddddddddddddddddddddddddddddddddddddddd', "
+                     "cdomain = '.cdn-d.test', state = NULL").isEmpty());
+        TestStore::Close();
+        QVERIFY(Database::Open());
+        QCOMPARE(Rows("SELECT hex(cid), lower(hex(tag)), cpath, cdomain, hex(state) FROM coursekeys ORDER BY cid"),
+                 QStringList({"41|a1a2|1111111111111111111111111111111111111111|.cdn-l.test|0A0B0C0D",
+                              "42|" + l, "44|d1|dddddddddddddddddddddddddddddddddddddddd|.cdn-d.test|"}));
     }
 
     void newerVersionIsLeftAlone()

@@ -1,9 +1,11 @@
-// The library's statements on a real store: adding a course with its licence row, reading it
-// back for opening, the course list's order, the updates of refresh, opening, moving and
+// The library's statements on a real store: adding a course with its own values and its
+// licence row, courses of one licence keeping their own values, reading a course back for
+// opening, the course list's order, the updates of refresh, opening, moving and
 // deleting, queued downloads, and failures that must reach the caller as errors.
 #include "TestStore.h"
 #include "app/core/Database.h"
 #include "library/CourseFile.h"
+#include "library/CourseServer.h"
 #include "library/CourseStore.h"
 
 #include <QJsonDocument>
@@ -80,6 +82,17 @@ CourseStore::Record Read(const QByteArray& lid, const QByteArray& cid)
     return r;
 }
 
+// What opening a course takes from its record for the server and the content servers: tag,
+// course path, content domain and server state, the content path its media URLs start with
+// and the refresh body it sends.
+QStringList Sent(const QByteArray& lid, const QByteArray& cid)
+{
+    const CourseStore::Record r = Read(lid, cid);
+    return {QString::fromLatin1(r.tag.toHex()), r.cpath, r.cdomain, QString::fromLatin1(r.state.toHex()),
+            CourseServer::ContentPath(r.cdomain, lid, r.cpath, cid),
+            QString::fromLatin1(CourseServer::RefreshBody(r.tag, lid, cid, r.sync, r.state).toHex())};
+}
+
 }  // namespace
 
 class TestCourseStore : public QObject {
@@ -123,10 +136,13 @@ private slots:
                  QStringList{"NULL|NULL|0|text|blob|blob"});
         QCOMPARE(Rows("SELECT info, typeof(tag), state FROM licences"), QStringList{"{}|blob|NULL"});
 
+        QCOMPARE(Rows("SELECT typeof(tag), cpath, cdomain, state FROM coursekeys"),
+                 QStringList{"blob|" + f.cpath + "|" + f.cdomain + "|NULL"});
+
         // The server's state comes back only as exactly 4 bytes.
-        QCOMPARE(CourseStore::StoreState(f.lid, QByteArray::fromHex("01020304")).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreState(f.lid, f.cid, QByteArray::fromHex("01020304")).type(), QSqlError::NoError);
         QCOMPARE(Read(f.lid, f.cid).state, QByteArray::fromHex("01020304"));
-        QCOMPARE(CourseStore::StoreState(f.lid, QByteArray::fromHex("010203")).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreState(f.lid, f.cid, QByteArray::fromHex("010203")).type(), QSqlError::NoError);
         QCOMPARE(Read(f.lid, f.cid).state, QByteArray(4, '\0'));
     }
 
@@ -144,7 +160,7 @@ private slots:
                  QSqlError::NoError);
         QCOMPARE(CourseStore::Opened(lid, Key(2), 1700000000123LL).type(), QSqlError::NoError);
         QCOMPARE(CourseStore::SetPath(lid, Key(2), QString::fromUtf8("/new place/\xC3\xA9")).type(), QSqlError::NoError);
-        QCOMPARE(CourseStore::StoreState(other, QByteArray::fromHex("a0b0c0d0")).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreState(other, Key(2), QByteArray::fromHex("a0b0c0d0")).type(), QSqlError::NoError);
 
         const CourseStore::Record a = Read(lid, Key(2));
         QCOMPARE(a.info, QByteArray(R"({"name":"A2"})"));
@@ -172,7 +188,7 @@ private slots:
         QCOMPARE(Add(f, "/first"), CourseStore::AddResult::Added);
         QCOMPARE(CourseStore::StoreDocument(f.lid, f.cid, R"({"name":"Refreshed"})", "[1]", 9).type(), QSqlError::NoError);
         QCOMPARE(CourseStore::Opened(f.lid, f.cid, 500).type(), QSqlError::NoError);
-        QCOMPARE(CourseStore::StoreState(f.lid, "abcd").type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreState(f.lid, f.cid, "abcd").type(), QSqlError::NoError);
 
         CourseFile again = File(Key(1), Key(2), "Second");
         again.tag = QByteArray::fromHex("ffff");
@@ -198,11 +214,11 @@ private slots:
         QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"2"});
     }
 
-    void addKeepsTheLearnersAndServersLicenceState()
+    void addLeavesAnExistingLicenceRowAlone()
     {
         // A licence row from an earlier course (or the older store) holds the passed exams,
-        // the publisher's information and the server's state; a new course file renews only
-        // the values it carries.
+        // the publisher's information and that course's values; a new course of the same
+        // licence takes its own values from its file and starts without server state.
         QVERIFY(Exec("INSERT INTO licences (lid, user, info, tag, cpath, cdomain, state) VALUES (?, ?, ?, ?, ?, ?, ?)",
                      {Key(1), QByteArray(R"({"exams":["e1"]})"), R"({"pub":1})", QByteArray::fromHex("00"),
                       "old", ".old.test", QByteArray::fromHex("01020304")}));
@@ -211,11 +227,68 @@ private slots:
 
         const CourseStore::Record r = Read(f.lid, f.cid);
         QCOMPARE(r.user, QByteArray(R"({"exams":["e1"]})"));
-        QCOMPARE(r.state, QByteArray::fromHex("01020304"));
+        QCOMPARE(r.state, QByteArray(4, '\0'));
         QCOMPARE(r.tag, f.tag);
         QCOMPARE(r.cpath, f.cpath);
         QCOMPARE(r.cdomain, f.cdomain);
-        QCOMPARE(Rows("SELECT info FROM licences"), QStringList{R"({"pub":1})"});
+        QCOMPARE(Rows("SELECT info, hex(tag), cpath, cdomain, hex(state) FROM licences"),
+                 QStringList{R"({"pub":1}|00|old|.old.test|01020304)"});
+    }
+
+    // Two courses bought under one licence: adding the second and refreshing each leaves
+    // every course its own tag, course path, content domain and server state, so each sends
+    // its own refresh and fetches from its own content path; the learner's state is the
+    // licence's and stays shared.
+    void coursesOfOneLicenceKeepTheirOwnValues()
+    {
+        const QByteArray lid = Key(1);
+        const CourseFile a = File(lid, Key(2), "A");
+        CourseFile b = File(lid, Key(3), "B");
+        b.tag = QByteArray::fromHex("b0b1b2");
+        b.cpath = QStringLiteral("bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
+        b.cdomain = QStringLiteral(".cdn-b.orva.test");
+        const QString lidHex = "5a5a5a5a5a5a5a5a5a5a5a01";
+        const auto expectA = [&](const char* state, const char* sync) {
+            return QStringList{"9a3c51e07b2d48f6", a.cpath, ".cdn.orva.test", state,
+                               ".cdn.orva.test/" + lidHex + "/" + a.cpath + "/5a5a5a5a5a5a5a5a5a5a5a02/",
+                               "0b02" "9a3c51e07b2d48f6" + lidHex + "5a5a5a5a5a5a5a5a5a5a5a02" + sync + state};
+        };
+        const auto expectB = [&](const char* state, const char* sync) {
+            return QStringList{"b0b1b2", b.cpath, ".cdn-b.orva.test", state,
+                               ".cdn-b.orva.test/" + lidHex + "/" + b.cpath + "/5a5a5a5a5a5a5a5a5a5a5a03/",
+                               "0b02" "b0b1b2" + lidHex + "5a5a5a5a5a5a5a5a5a5a5a03" + sync + state};
+        };
+
+        // A is added and refreshed before B arrives.
+        QCOMPARE(Add(a, "/a"), CourseStore::AddResult::Added);
+        QCOMPARE(CourseStore::StoreDocument(lid, a.cid, "{}", "[]", 0x11).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreState(lid, a.cid, QByteArray::fromHex("0a0a0a01")).type(), QSqlError::NoError);
+        QCOMPARE(Add(b, "/b"), CourseStore::AddResult::Added);
+        QCOMPARE(Sent(lid, a.cid), expectA("0a0a0a01", "0000000000000011"));
+        QCOMPARE(Sent(lid, b.cid), expectB("00000000", "0000000000000000"));
+
+        // Each refresh stores its state for its own course only.
+        QCOMPARE(CourseStore::StoreDocument(lid, b.cid, "{}", "[]", 0x22).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreState(lid, b.cid, QByteArray::fromHex("0b0b0b01")).type(), QSqlError::NoError);
+        QCOMPARE(Sent(lid, a.cid), expectA("0a0a0a01", "0000000000000011"));
+        QCOMPARE(Sent(lid, b.cid), expectB("0b0b0b01", "0000000000000022"));
+        QCOMPARE(CourseStore::StoreState(lid, a.cid, QByteArray::fromHex("0a0a0a02")).type(), QSqlError::NoError);
+        QCOMPARE(Sent(lid, a.cid), expectA("0a0a0a02", "0000000000000011"));
+        QCOMPARE(Sent(lid, b.cid), expectB("0b0b0b01", "0000000000000022"));
+
+        // The course list gives each its own course path (its download page).
+        QSqlError error;
+        QStringList listed;
+        for (const CourseStore::Entry& e : CourseStore::List(&error))
+            listed << QString::fromLatin1(e.cid.toHex()) + " " + e.cpath;
+        listed.sort();
+        QCOMPARE(listed, QStringList({"5a5a5a5a5a5a5a5a5a5a5a02 " + a.cpath, "5a5a5a5a5a5a5a5a5a5a5a03 " + b.cpath}));
+
+        // One licence row; the passed exams written to it are read with either course.
+        QCOMPARE(Rows("SELECT count(*) FROM licences"), QStringList{"1"});
+        QVERIFY(Exec("UPDATE licences SET user = ? WHERE lid = ?", {QByteArray(R"({"exams":["e1"]})"), lid}));
+        QCOMPARE(Read(lid, a.cid).user, QByteArray(R"({"exams":["e1"]})"));
+        QCOMPARE(Read(lid, b.cid).user, QByteArray(R"({"exams":["e1"]})"));
     }
 
     void courseWithoutLicenceRowStillReads()
@@ -241,6 +314,12 @@ private slots:
         QCOMPARE(list.size(), 1);
         QCOMPARE(list[0].lid, Key(1));
         QVERIFY(list[0].cpath.isEmpty());
+
+        // Its server state is still kept, as its own; a key that names no course keeps none.
+        QCOMPARE(CourseStore::StoreState(Key(1), Key(2), "abcd").type(), QSqlError::NoError);
+        QCOMPARE(Read(Key(1), Key(2)).state, QByteArray("abcd"));
+        QCOMPARE(CourseStore::StoreState(Key(1), Key(3), "wxyz").type(), QSqlError::NoError);
+        QCOMPARE(Rows("SELECT hex(cid), tag, state FROM coursekeys"), QStringList{"5A5A5A5A5A5A5A5A5A5A5A02|NULL|abcd"});
     }
 
     void readOfMissingCourse()
@@ -300,6 +379,7 @@ private slots:
     {
         QCOMPARE(Add(File(Key(1), Key(2)), "/a"), CourseStore::AddResult::Added);
         QCOMPARE(Add(File(Key(1), Key(3)), "/b"), CourseStore::AddResult::Added);
+        QCOMPARE(CourseStore::StoreState(Key(1), Key(2), "abcd").type(), QSqlError::NoError);
         const QByteArray mid = QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa");
         QCOMPARE(CourseStore::QueueDownload(Key(1), Key(2), mid, false, 1000, "Lesson").type(), QSqlError::NoError);
 
@@ -312,9 +392,18 @@ private slots:
         QCOMPARE(Rows("SELECT count(*) FROM licences"), QStringList{"1"});
         QCOMPARE(Rows("SELECT name FROM downloads"), QStringList{"Lesson"});
         QCOMPARE(CourseStore::List(&error).size(), 1);
+        QCOMPARE(Rows("SELECT hex(cid) FROM coursekeys"), QStringList{"5A5A5A5A5A5A5A5A5A5A5A03"});
 
-        // The course can be added again afterwards.
-        QCOMPARE(Add(File(Key(1), Key(2)), "/a"), CourseStore::AddResult::Added);
+        // The course can be added again afterwards, and then has the new file's values and no
+        // server state of before.
+        CourseFile again = File(Key(1), Key(2));
+        again.tag = QByteArray::fromHex("ffff");
+        again.cpath = QStringLiteral("ffffffffffffffffffffffffffffffffffffffff");
+        QCOMPARE(Add(again, "/a"), CourseStore::AddResult::Added);
+        const CourseStore::Record r2 = Read(Key(1), Key(2));
+        QCOMPARE(r2.tag, again.tag);
+        QCOMPARE(r2.cpath, again.cpath);
+        QCOMPARE(r2.state, QByteArray(4, '\0'));
     }
 
     void queueDownloadOncePerVariant()
@@ -332,24 +421,39 @@ private slots:
                               "5A5A5A5A5A5A5A5A5A5A5A01|5A5A5A5A5A5A5A5A5A5A5A03|AAAAAAAAAAAAAAAAAAAAAAAA|0|3000|other course"}));
     }
 
-    void failedAddWritesNeitherRow()
+    void failedAddWritesNoRow_data()
     {
-        // The licence statement fails after the course row went in: the course row must go too.
-        QVERIFY(Exec("DROP TABLE licences"));
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("stateFails");   // whether storing the server state needs it
+        QTest::newRow("licences") << "licences" << false;
+        QTest::newRow("coursekeys") << "coursekeys" << true;
+    }
+    void failedAddWritesNoRow()
+    {
+        // A later statement of the add fails after the course row went in: no row may stay.
+        QFETCH(QString, table);
+        QFETCH(bool, stateFails);
+        QVERIFY(Exec("DROP TABLE " + table));
         QSqlError error;
         QCOMPARE(CourseStore::Add(File(Key(1), Key(2)), "/p", &error), CourseStore::AddResult::Failed);
         QCOMPARE(error.type(), QSqlError::StatementError);
-        QVERIFY2(error.text().contains("licences"), qPrintable(error.text()));
+        QVERIFY2(error.text().contains(table), qPrintable(error.text()));
         QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"0"});
+        for (const char* other : {"licences", "coursekeys"})
+            if (table != QLatin1String(other))
+                QCOMPARE(Rows(QStringLiteral("SELECT count(*) FROM %1").arg(other)), QStringList{"0"});
 
-        // Statements that read the licence table fail the same way, and say so.
+        // Statements that read the table fail the same way, and say so.
         QVERIFY(Exec("INSERT INTO courses (lid, cid, path) VALUES (?, ?, '/p')", {Key(1), Key(2)}));
         CourseStore::Record r;
         QVERIFY(!CourseStore::Read(Key(1), Key(2), &r, &error));
         QCOMPARE(error.type(), QSqlError::StatementError);
         QVERIFY(CourseStore::List(&error).isEmpty());
         QCOMPARE(error.type(), QSqlError::StatementError);
-        QVERIFY(CourseStore::StoreState(Key(1), "abcd").type() != QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreState(Key(1), Key(2), "abcd").type() != QSqlError::NoError, stateFails);
+        // Deleting the course fails whole when its values cannot go with it.
+        QCOMPARE(CourseStore::Delete(Key(1), Key(2)).type() != QSqlError::NoError, stateFails);
+        QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{stateFails ? "1" : "0"});
     }
 
     void closedStoreReportsEveryFailure()
@@ -362,7 +466,7 @@ private slots:
             {"Read", [&] { CourseStore::Record r; QSqlError e; return CourseStore::Read(l, c, &r, &e) ? QSqlError() : e; }},
             {"List", [&] { QSqlError e; CourseStore::List(&e); return e; }},
             {"StoreDocument", [&] { return CourseStore::StoreDocument(l, c, "{}", "[]", 1); }},
-            {"StoreState", [&] { return CourseStore::StoreState(l, "abcd"); }},
+            {"StoreState", [&] { return CourseStore::StoreState(l, c, "abcd"); }},
             {"Opened", [&] { return CourseStore::Opened(l, c, 1); }},
             {"SetPath", [&] { return CourseStore::SetPath(l, c, "/q"); }},
             {"Delete", [&] { return CourseStore::Delete(l, c); }},
