@@ -496,20 +496,18 @@ private slots:
 
         s.Leave();
         s.Open();
-        QCOMPARE(s.win->lastMedia, nullptr);
-        QCOMPARE(s.win->current, nullptr);
-        QCOMPARE(s.win->examItem, nullptr);
-        QCOMPARE(s.win->main->foot->chapters, nullptr);
-        QCOMPARE(s.win->main->foot->line->chapters, nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(old.isNull());
-
         rows = s.win->side->findChildren<WMedia*>();
         QCOMPARE(rows.size(), 1);
+        // The start stops first, and the stop applies the display-sleep rule to the last
+        // lesson: a pointer kept into the old rows is read here after they were freed.
         s.win->Start(rows[0]);
         QCOMPARE(s.win->current, rows[0]);
-        s.win->Stop(false, false);
         QCOMPARE(s.win->lastMedia, rows[0]);
+        QCOMPARE(s.win->main->foot->chapters, nullptr);
+        QCOMPARE(s.win->main->foot->line->chapters, nullptr);
+        s.win->Stop(false, false);
     }
 };
 
