@@ -21,8 +21,8 @@ WRate::WRate(QWidget* parent)
     label->setStyleSheet(QStringLiteral(
         "background: #DDD; color: #111; border-radius: 3px; font-size: 12px; padding: 2px 3px; font-weight: bold"));
     label->setFixedSize(36, 16);
-    // The text's width depends on the font (a bold digit is wider than a third of the 36
-    // pixels at some sizes), so the width follows the font instead of being fixed.
+    // The padding leaves 30 of the 36 pixels for the text, which the widest rates already
+    // exceed in a 13-pixel font; so the width follows the label's font instead of being fixed.
     label->installEventFilter(this);
     Fit();
 }
