@@ -78,7 +78,10 @@ MError::MError(QWidget* parent)
     connect(redownload, &QPushButton::clicked, this, &MError::Redownload);
     connect(exam, &QPushButton::clicked, this, &MError::GoExam);
     connect(course, &QPushButton::clicked, this, &MError::RetryCourse);
-    connect(support, &QPushButton::clicked, this, &MError::Support);
+    connect(support, &QPushButton::clicked, this, [this] {
+        if (supportAction)
+            supportAction();
+    });
     connect(help, &QPushButton::clicked, this, &MError::Link);
     hide();
 }
@@ -98,9 +101,8 @@ void MError::Show(int kind, int code, const QString& text)
     }
     label->setText(message);
     help->hide();
-    SetButtons(m.buttons);
     // The help button is hidden, so the buttons alone decide whether the foot has a use.
-    foot->setVisible(m.buttons != 0);
+    foot->setVisible(SetButtons(m.buttons) != 0);
     show();
 }
 
@@ -128,11 +130,25 @@ void MError::Link()
         QUrl(QStringLiteral("https://") + domain + QStringLiteral("/player/help/") + anchor));
 }
 
-void MError::SetButtons(int buttons)
+void MError::SetSupport(std::function<void()> action)
 {
+    supportAction = std::move(action);
+    const int shown = SetButtons(offered);
+    // A message without a help link keeps its foot only while it has a button to press.
+    if (help->isHidden())
+        foot->setVisible(shown != 0);
+}
+
+int MError::SetButtons(int buttons)
+{
+    offered = buttons;
+    if (!supportAction)
+        buttons &= ~ErrorText::Support;
     course->setVisible((buttons & ErrorText::RetryCourse) != 0);
     redownload->setVisible((buttons & ErrorText::Redownload) != 0);
     retry->setVisible((buttons & ErrorText::RetryLesson) != 0);
     exam->setVisible((buttons & ErrorText::Exam) != 0);
     support->setVisible((buttons & ErrorText::Support) != 0);
+    return buttons & (ErrorText::RetryCourse | ErrorText::Redownload | ErrorText::RetryLesson
+                      | ErrorText::Exam | ErrorText::Support);
 }

@@ -3,11 +3,14 @@
 // to the prerequisite exam, contact support or read a help page.
 //
 // The window reacts to the panel through its signals, one per button (RetryLesson,
-// Redownload, GoExam, RetryCourse, Support); the buttons themselves are public only so that
-// their state can be inspected. The help button is handled here (Link).
+// Redownload, GoExam, RetryCourse), and through the support action it hands over with
+// SetSupport; the buttons themselves are public only so that their state can be inspected.
+// The help button is handled here (Link).
 #pragma once
 #include <QFrame>
 #include <QPixmap>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -26,6 +29,10 @@ public:
     void Show(const QString& message, const QString& anchor, int buttons, const QString& linkText);
     // A message that asks for a newer version, with the way to the download page.
     void ShowUp(const QString& message);
+    // What the support button does: open the support page. Until an action is set, the
+    // button stays hidden even for the messages that offer it, since pressing it would do
+    // nothing. Setting it while a message is up shows or hides the button at once.
+    void SetSupport(std::function<void()> action);
 
 public slots:
     // Opens the help page of the message shown last in the browser.
@@ -36,7 +43,6 @@ signals:
     void Redownload();    // delete the last media lesson's files, then start it again
     void GoExam();        // start the prerequisite exam
     void RetryCourse();   // open the current course again
-    void Support();       // open the support page
 
 public:
     QWidget* foot;        // holds the buttons; hidden when there is nothing to press
@@ -50,9 +56,12 @@ public:
     QPushButton* course;  // course retry
 
 private:
-    void SetButtons(int buttons);
+    // Shows the buttons whose flags are set and that have an action; returns their flags.
+    int SetButtons(int buttons);
 
     QString anchor;       // of the message shown last; unreachable while help is hidden
+    int offered = 0;      // the button flags of the message shown last
+    std::function<void()> supportAction;
     const QPixmap red;
     const QPixmap amber;
 };

@@ -13,10 +13,19 @@ public:
     // The label text for a playback rate, e.g. "1.5x".
     static QString Text(double rate);
 
+    // Widens the label, and the control while its slider is closed, so that every rate the
+    // slider can set shows whole in the label's font and padding; never narrower than 36
+    // pixels. Runs again whenever the label's font or style changes.
+    void Fit();
+
     WSlider* slider;
     QLabel* label;
 
 protected:
     void enterEvent(QEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    int closedWidth = 36;   // pixels, the label's width
 };

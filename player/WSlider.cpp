@@ -25,6 +25,9 @@ WSlider::WSlider(int minimum, int maximum, int value) : QSlider(Qt::Horizontal)
     auto* style = new SClickable;
     style->setParent(this);
     setStyle(style);
+    // A click must leave the keyboard with the window: a focused slider would take the arrow
+    // keys for itself, so Left/Right would nudge it instead of stepping through the lesson.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 QVector<WSlider::Fill> WSlider::Fills(int width, int maximum, int value, double available,

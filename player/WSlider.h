@@ -1,7 +1,8 @@
 // A horizontal slider drawn as a thin line: played part, the part that may be reached (the
 // fetched part of a lesson) and the rest, cut into segments by 2-pixel gaps at the chapters'
 // starts. Clicks and drags cannot go beyond the reachable part, and hovering the line names
-// the chapter under the pointer.
+// the chapter under the pointer. It never takes keyboard focus, so the window's keys keep
+// working after a click.
 #pragma once
 #include "player/Chapter.h"
 

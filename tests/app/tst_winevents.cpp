@@ -506,6 +506,64 @@ private slots:
         QCOMPARE(Stored("prate"), QStringLiteral("5"));
         win.reset();
     }
+
+    // A click on any of the footer's sliders leaves the keys to the window: afterwards Left
+    // and Right still step through the lesson and Up and Down still set the volume.
+    void keysAfterASliderClick()
+    {
+        WinFixture<> f;
+        Win* win = f.win.get();
+        win->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(win));
+        CONFS->pratea = true;   // no fast-rate notice over the window
+        WMain* main = win->main;
+        WFoot* foot = main->foot;
+        main->logo->hide();      // gone with the first lesson's loading
+        main->hasMedia = true;   // a lesson is open, its controls up
+        main->Controls(true);
+        QVERIFY(foot->isVisible());
+        foot->Prepare(100, "Lesson", nullptr);
+        foot->line->Fetched(100);
+        Decoder* d = win->decoder;
+        OpenLesson(d, 100);
+        QWindow* window = win->windowHandle();
+        const auto at = [win](QWidget* w, QPoint p) { return w->mapTo(win, p); };
+
+        const std::pair<QWidget*, WSlider*> sliders[] = {
+            {nullptr, foot->line}, {foot->gain, foot->gain->slider}, {foot->rate, foot->rate->slider}};
+        for (const auto& [control, slider] : sliders) {
+            if (control) {   // the volume and speed sliders open under the pointer
+                QTest::mouseMove(window, at(main, main->rect().center()));
+                QTest::mouseMove(window, at(control, control->rect().center()));
+                QTRY_VERIFY(slider->isVisible());
+            }
+            QSignalSpy changes(slider, &QSlider::valueChanged);
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              at(slider, QPoint(slider->width() / 4, slider->height() / 2)));
+            QCOMPARE(changes.count(), 1);
+            QCOMPARE(QApplication::focusWidget(), win);
+            d->seekPending = false;   // the time line's own seek
+            win->lastPos = 30;
+            const int line = foot->line->value(), gain = Gain(win), rate = Rate(win);
+
+            QTest::keyClick(window, Qt::Key_Right);
+            QVERIFY(d->seekPending);
+            QCOMPARE(int(d->seekTarget), 40);
+            d->seekPending = false;
+            QTest::keyClick(window, Qt::Key_Left);
+            QVERIFY(d->seekPending);
+            QCOMPARE(int(d->seekTarget), 20);
+            d->seekPending = false;
+            QTest::keyClick(window, Qt::Key_Up);
+            QCOMPARE(Gain(win), gain + 1);
+            QTest::keyClick(window, Qt::Key_Down);
+            QCOMPARE(Gain(win), gain);
+            QCOMPARE(foot->line->value(), line);
+            QCOMPARE(Rate(win), rate);
+        }
+        d->opened = false;
+        d->pendingStarts = 0;
+    }
 };
 
 QTEST_MAIN(TestWinEvents)

@@ -1,5 +1,6 @@
 // The error panel: what each failure kind says and offers, its picture, the help link opened
-// in the browser, and the buttons the window listens to.
+// in the browser, the buttons the window listens to, and the support button that waits for
+// the window's support action.
 #include "app/core/Globals.h"
 #include "player/ErrorText.h"
 #include "player/MError.h"
@@ -240,6 +241,7 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, amber);
         MError panel;
+        panel.SetSupport([] {});
         panel.resize(600, 400);
         panel.Show("stale", "stale#anchor", 62, "Stale");
         QCOMPARE(VisibleButtons(panel), 62);
@@ -287,6 +289,7 @@ private slots:
         QFETCH(int, flags);
         QFETCH(int, visible);
         MError panel;
+        panel.SetSupport([] {});
         panel.Show(QStringLiteral("Look it up"), QStringLiteral("guide#x"), flags,
                    QStringLiteral("Guide"));
         QCOMPARE(VisibleButtons(panel), visible);
@@ -320,28 +323,86 @@ private slots:
         QCOMPARE(panel.support->text(), QStringLiteral("Package Support"));
     }
 
-    // Each button reaches its own signal and no other; none of them opens the browser.
+    // Each button reaches its own signal (support: its action) and no other; none of them
+    // opens the browser.
     void clicksReachSignals()
     {
         MError panel;
+        int supportCalls = 0;
+        panel.SetSupport([&supportCalls] { ++supportCalls; });
         panel.resize(600, 400);   // the player screen gives the panel its size
         panel.Show(QString(), QString(), 62, QString());
         QSignalSpy retryLesson(&panel, &MError::RetryLesson);
         QSignalSpy redownload(&panel, &MError::Redownload);
         QSignalSpy goExam(&panel, &MError::GoExam);
         QSignalSpy retryCourse(&panel, &MError::RetryCourse);
-        QSignalSpy support(&panel, &MError::Support);
         const std::pair<QPushButton*, QSignalSpy*> wiring[] = {
             {panel.retry, &retryLesson}, {panel.redownload, &redownload}, {panel.exam, &goExam},
-            {panel.course, &retryCourse}, {panel.support, &support},
+            {panel.course, &retryCourse}, {panel.support, nullptr},
         };
         for (const auto& [button, spy] : wiring) {
             QTest::mouseClick(button, Qt::LeftButton);
             for (const auto& [other, otherSpy] : wiring)
-                QCOMPARE(otherSpy->count(), other == button ? 1 : 0);
-            spy->clear();
+                QCOMPARE(otherSpy ? otherSpy->count() : supportCalls, other == button ? 1 : 0);
+            if (spy)
+                spy->clear();
+            else
+                supportCalls = 0;
         }
         QVERIFY(browser.opened.isEmpty());
+    }
+
+    // Until the window hands over a support action, the messages that offer support show no
+    // support button (and no empty foot); once it does, the button is there and runs it.
+    void supportWaitsForItsAction_data()
+    {
+        QTest::addColumn<int>("kind");     // 0: the four-argument Show with flags
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("others");   // the other buttons shown either way
+        QTest::addColumn<bool>("footWithout");
+        QTest::newRow("583 expired") << 583 << 0 << 0 << false;
+        QTest::newRow("584 limited") << 584 << 0 << 0 << false;
+        QTest::newRow("support with a help link") << 0 << int(ErrorText::Support) << 0 << true;
+        QTest::newRow("support beside retry")
+            << 0 << int(ErrorText::Support | ErrorText::RetryLesson) << int(ErrorText::RetryLesson) << true;
+    }
+    void supportWaitsForItsAction()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, flags);
+        QFETCH(int, others);
+        QFETCH(bool, footWithout);
+        MError panel;
+        panel.resize(600, 400);
+        const auto show = [&] {
+            if (kind)
+                panel.Show(kind, 0, QString());
+            else
+                panel.Show(QStringLiteral("Ask"), QStringLiteral("guide#x"), flags, QStringLiteral("Guide"));
+        };
+        show();
+        QVERIFY(panel.isVisible());
+        QCOMPARE(VisibleButtons(panel), others);
+        QVERIFY(panel.support->isHidden());
+        QCOMPARE(panel.foot->isVisibleTo(&panel), footWithout);
+
+        // Handed over while the message is up: the button appears at once and runs the action.
+        int calls = 0;
+        panel.SetSupport([&calls] { ++calls; });
+        QCOMPARE(VisibleButtons(panel), others | ErrorText::Support);
+        QVERIFY(panel.foot->isVisibleTo(&panel));
+        QTest::mouseClick(panel.support, Qt::LeftButton);
+        QCOMPARE(calls, 1);
+        QVERIFY(browser.opened.isEmpty());
+
+        // Later messages keep it; taking the action away hides it again.
+        panel.Show(12, 5, QString());
+        QVERIFY(panel.support->isHidden());
+        show();
+        QCOMPARE(VisibleButtons(panel), others | ErrorText::Support);
+        panel.SetSupport({});
+        QCOMPARE(VisibleButtons(panel), others);
+        QCOMPARE(panel.foot->isVisibleTo(&panel), footWithout);
     }
 };
 

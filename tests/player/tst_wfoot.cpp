@@ -287,6 +287,38 @@ private slots:
         QTRY_COMPARE(foot.rate->width(), 36);
         QVERIFY(!foot.rate->slider->isVisible());
     }
+
+    // Clicking any of the bar's sliders sets it but leaves the keyboard focus with the widget
+    // that had it (the window in the program), so the arrow keys keep their window meaning.
+    void slidersLeaveTheFocus()
+    {
+        WFoot foot;
+        foot.setFocusPolicy(Qt::StrongFocus);
+        foot.Prepare(100, "Lesson", nullptr);
+        foot.line->Fetched(100);
+        QWindow* window = Shown(foot);
+        QVERIFY(window);
+        foot.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&foot));
+        foot.setFocus();
+        QCOMPARE(QApplication::focusWidget(), &foot);
+
+        const std::pair<QWidget*, WSlider*> sliders[] = {
+            {nullptr, foot.line}, {foot.gain, foot.gain->slider}, {foot.rate, foot.rate->slider}};
+        for (const auto& [control, slider] : sliders) {
+            if (control) {   // the volume and speed sliders open under the pointer
+                QTest::mouseMove(window, QPoint(300, 30));
+                QTest::mouseMove(window, control->geometry().center());
+                QTRY_VERIFY(slider->isVisible());
+            }
+            QSignalSpy changes(slider, &QSlider::valueChanged);
+            const QPoint at = slider->mapTo(&foot, QPoint(slider->width() / 4, slider->height() / 2));
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QCOMPARE(changes.count(), 1);
+            QVERIFY(!slider->hasFocus());
+            QCOMPARE(QApplication::focusWidget(), &foot);
+        }
+    }
 };
 
 QTEST_MAIN(TestWFoot)

@@ -244,6 +244,42 @@ private slots:
         QVERIFY2(qAbs(s.value() - 50) <= 1, qPrintable(QString::number(s.value())));
     }
 
+    // A click, reaching or not, leaves the keyboard focus where it was: the arrow keys that
+    // follow still go to the focused widget and never nudge the slider.
+    void clickLeavesTheFocus_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("value");
+        QTest::newRow("sets the value") << 60 << 30;
+        QTest::newRow("beyond the fetched part") << 150 << 10;
+    }
+    void clickLeavesTheFocus()
+    {
+        QFETCH(int, x);
+        QFETCH(int, value);
+        QWidget holder;
+        holder.setFocusPolicy(Qt::StrongFocus);
+        auto* s = new WSlider(0, 100, 10);
+        s->available = 0.5;
+        s->setGeometry(0, 0, 200, 20);
+        s->setParent(&holder);
+        QWindow* window = Shown(holder, QSize(200, 20));
+        QVERIFY(window);
+        holder.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&holder));
+        holder.setFocus();
+        QCOMPARE(QApplication::focusWidget(), &holder);
+
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(x, 10));
+        QVERIFY2(qAbs(s->value() - value) <= 1, qPrintable(QString::number(s->value())));
+        QVERIFY(!s->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), &holder);
+        const int clicked = s->value();
+        for (const auto key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+            QTest::keyClick(window, key);
+        QCOMPARE(s->value(), clicked);
+    }
+
     void fetchedFraction()
     {
         WSlider s(0, 200, 0);
