@@ -1,0 +1,225 @@
+// Server markup made safe to show: which image names reach the disk, what rich text a label
+// gets (images only from the course's "data" folder, embedded; nothing else to load), which
+// links open, and tool tips that show names as written.
+#include "Browser.h"
+#include "Shown.h"
+#include "library/Markup.h"
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A course folder with a "data" folder holding real pictures, and traps around it: a FIFO,
+// links to /dev/zero and to a picture outside, a folder, and pictures outside "data".
+struct Course {
+    QTemporaryDir root;
+    QString folder = root.path() + "/course";
+    QString data = folder + "/data";
+
+    Course()
+    {
+        QVERIFY(QDir().mkpath(data + "/sub"));
+        QVERIFY(QDir().mkpath(data + "/folder.png"));
+        SavePicture(data + "/red.png", Qt::red);
+        SavePicture(data + "/sub/green.png", Qt::green);
+        SavePicture(folder + "/outside.png", Qt::cyan);        // "../outside.png" from data
+        SavePicture(root.path() + "/far.png", Qt::yellow);     // by absolute path
+        QCOMPARE(::mkfifo(QFile::encodeName(data + "/fifo.png").constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/zero", data + "/zero.png"));
+        QVERIFY(QFile::link(root.path() + "/far.png", data + "/far-link.png"));
+        QVERIFY(QFile::link(data + "/red.png", data + "/red-link.png"));
+    }
+};
+
+// What a label makes of rich text, read back as a document; the way it would load images
+// is recorded instead of done.
+class Reader : public QTextDocument {
+public:
+    QStringList asked;
+    QStringList images;
+    explicit Reader(const QString& html)
+    {
+        setHtml(html);
+        for (QTextBlock b = begin(); b.isValid(); b = b.next())
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    images << it.fragment().charFormat().toImageFormat().name();
+    }
+
+protected:
+    QVariant loadResource(int, const QUrl& name) override
+    {
+        asked << name.toString();
+        return {};
+    }
+};
+
+}  // namespace
+
+class TestMarkup : public QObject {
+    Q_OBJECT
+private slots:
+    // Only names the image fetch accepts, and only regular files whose real path stays
+    // inside "data"; nothing else is opened.
+    void dataFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("found");   // below data; empty: refused
+        QTest::newRow("picture") << "red.png" << "red.png";
+        QTest::newRow("in a folder") << "sub/green.png" << "sub/green.png";
+        QTest::newRow("link inside data") << "red-link.png" << "red.png";
+        QTest::newRow("missing") << "none.png" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("FIFO") << "fifo.png" << "";
+        QTest::newRow("link to /dev/zero") << "zero.png" << "";
+        QTest::newRow("link out of data") << "far-link.png" << "";
+        QTest::newRow("folder") << "folder.png" << "";
+        QTest::newRow("parent") << "../outside.png" << "";
+        QTest::newRow("dot segment") << "sub/../red.png" << "";
+        QTest::newRow("absolute") << "@ROOT/far.png" << "";
+        QTest::newRow("device") << "/dev/zero" << "";
+        QTest::newRow("file URL") << "file:///dev/zero" << "";
+    }
+    void dataFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, found);
+        Course c;
+        name.replace("@ROOT", c.root.path());
+        const QString real = QFileInfo(c.data).canonicalFilePath();
+        QCOMPARE(Markup::DataFile(QDir(c.data), name), found.isEmpty() ? QString() : real + "/" + found);
+    }
+
+    // The label's text holds the description with the data folder's pictures embedded; the
+    // FIFO, /dev/zero, files outside "data" and background images are gone, so reading the
+    // text asks for nothing. Built and painted at once.
+    void html()
+    {
+        Course c;
+        const QString markup =
+            "<body background='" + c.data + "/fifo.png'>"
+            "<p style='background-image: url(" + c.data + "/fifo.png)'>Intro <b>bold</b> "
+            "<img src='fifo.png'><img src='/dev/zero'><img src='" + c.root.path() + "/far.png'>"
+            "<img src='../outside.png'><img src='zero.png'><img src='file://" + c.data + "/red.png'>"
+            "<img src='red.png' width=20 height=20> and <img src='/img/sub/green.png'></p>"
+            "<table background='" + c.data + "/fifo.png'><tr><td background='/dev/zero'>cell</td></tr></table>"
+            "<a href='https://example.com/x'>link</a></body>";
+        QElapsedTimer clock;
+        clock.start();
+        const QString html = Markup::Html(markup, c.data);
+        QLabel label;
+        label.setTextFormat(Qt::RichText);
+        label.setText(html);
+        label.resize(400, 300);
+        const QImage shown = label.grab().toImage();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+        const Reader read(html);
+        QVERIFY2(read.asked.isEmpty(), qPrintable(read.asked.join(", ")));
+        QCOMPARE(read.images.size(), 2);
+        for (const QString& image : read.images)
+            QVERIFY(image.startsWith("data:image/png;base64,"));
+        QVERIFY(!html.contains("fifo") && !html.contains("/dev/zero") && !html.contains("far.png")
+                && !html.contains("outside"));
+        const QString text = read.toPlainText();
+        QVERIFY2(text.contains("Intro bold") && text.contains("and") && text.contains("cell") && text.contains("link"),
+                 qPrintable(text));
+        QVERIFY(html.contains("href=\"https://example.com/x\""));
+
+        // The two pictures of "data" are on screen; none of the others.
+        QVERIFY(HasColour(shown, Qt::red));
+        QVERIFY(HasColour(shown, Qt::green));
+        QVERIFY(!HasColour(shown, Qt::cyan));
+        QVERIFY(!HasColour(shown, Qt::yellow));
+    }
+
+    // Without a data folder, or with a picture too large, nothing is embedded; the text stays.
+    void noImages_data()
+    {
+        QTest::addColumn<bool>("withFolder");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("no data folder") << false << 0;
+        QTest::newRow("too large") << true << int(Markup::maxImageBytes) + 1;
+    }
+    void noImages()
+    {
+        QFETCH(bool, withFolder);
+        QFETCH(int, bytes);
+        Course c;
+        if (bytes) {
+            QFile big(c.data + "/red.png");
+            QVERIFY(big.open(QIODevice::Append));
+            QVERIFY(big.write(QByteArray(bytes, '\0')) > 0);
+        }
+        const QString html = Markup::Html("Text <img src='red.png'>", withFolder ? c.data : QString());
+        const Reader read(html);
+        QVERIFY(read.images.isEmpty());
+        QVERIFY(read.toPlainText().contains("Text"));
+    }
+
+    // Only http and https links reach the browser.
+    void open_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://example.com/page?a=1" << true;
+        QTest::newRow("http") << "http://example.com/" << true;
+        QTest::newRow("upper case scheme") << "HTTPS://example.com/" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("custom scheme") << "orva://open?x=1" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("relative") << "notes.html" << false;
+        QTest::newRow("no host") << "https:///etc/passwd" << false;
+    }
+    void open()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        Browser browser;
+        const QStringList schemes{"https", "http", "file", "orva", "javascript", ""};
+        for (const QString& s : schemes)
+            QDesktopServices::setUrlHandler(s, &browser, "Open");
+        const bool handed = Markup::Open(link);
+        for (const QString& s : schemes)
+            QDesktopServices::unsetUrlHandler(s);
+        QCOMPARE(handed, opened);
+        QCOMPARE(browser.opened.size(), opened ? 1 : 0);
+        if (opened)
+            QCOMPARE(browser.opened[0], QUrl(link));
+    }
+
+    // A tool tip shows the text as written: the toolkit reads it as rich text exactly when
+    // it looks like markup, and then it renders to the same text.
+    void tip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "Getting Started";
+        QTest::newRow("a tag") << "1. The <div> tag";
+        QTest::newRow("an image") << "<img src=/dev/zero>";
+        QTest::newRow("an entity") << "a &lt; b";
+        QTest::newRow("ampersand") << "Tom & Jerry";
+        QTest::newRow("bold") << "<b>loud</b>";
+    }
+    void tip()
+    {
+        QFETCH(QString, text);
+        const QString tip = Markup::Tip(text);
+        QCOMPARE(ShownTip(tip), text);
+        QVERIFY(!tip.contains("<img"));
+    }
+};
+
+QTEST_MAIN(TestMarkup)
+#include "tst_markup.moc"
