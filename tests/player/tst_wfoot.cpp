@@ -269,6 +269,30 @@ private slots:
         QCOMPARE(seeks.last().at(0).toInt(), held);
     }
 
+    // Lesson and chapter names are text: tags and entities show as written, and a name that
+    // names /dev/zero as a picture paints at once.
+    void namesAreText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("image") << "<img src=/dev/zero> Zero";
+        QTest::newRow("tag") << "The <div> tag";
+        QTest::newRow("entity") << "Salt &amp; Pepper";
+    }
+    void namesAreText()
+    {
+        QFETCH(QString, name);
+        const Chapters chapters{{name + " 1", 0}};
+        WFoot foot;
+        foot.Prepare(100, name, &chapters);
+        foot.Playing(1);
+        QVERIFY(Shown(foot));
+        QVERIFY(!foot.grab().isNull());
+        for (QLabel* label : {foot.title, foot.chapter})
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(foot.title->text(), rlm + name);
+        QCOMPARE(ChapterShown(foot), rlm + name + " 1");
+    }
+
     void pointerOpensTheSliders()
     {
         WFoot foot;
