@@ -7,7 +7,12 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 
+#include "Shown.h"
+
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -291,6 +296,14 @@ private slots:
             QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(foot.title->text(), rlm + name);
         QCOMPARE(ChapterShown(foot), rlm + name + " 1");
+
+        // The time line's chapter tip.
+        const QPoint at(foot.line->width() / 2, foot.line->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, foot.line->mapToGlobal(at));
+        QApplication::sendEvent(foot.line, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(ShownTip(QToolTip::text()), name + " 1");
+        QToolTip::hideText();
     }
 
     void pointerOpensTheSliders()
