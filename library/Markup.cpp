@@ -172,8 +172,11 @@ QString Html(const QString& markup, const QString& data)
     doc.setHtml(markup);
     Rewrite(doc, data);
     // The label reads the text anew; the fragment form leaves out the document's own default
-    // font, so the label's font and style sheet still apply.
-    const QString html = QTextDocumentFragment(&doc).toHtml();
+    // font, so the label's font and style sheet still apply. Its two markers go: read back,
+    // the start marker drops the first paragraph's format (its line height). Text of the
+    // markup cannot hold them, it is escaped.
+    QString html = QTextDocumentFragment(&doc).toHtml();
+    html.remove(QStringLiteral("<!--StartFragment-->")).remove(QStringLiteral("<!--EndFragment-->"));
     if (LoadsNothing(html))
         return html;
     return Qt::convertFromPlainText(doc.toPlainText());

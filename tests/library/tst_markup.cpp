@@ -109,13 +109,14 @@ private slots:
     {
         Course c;
         const QString markup =
+            "<html><head><link rel='stylesheet' href='/dev/zero'><style>@import url(/dev/zero);</style></head>"
             "<body background='" + c.data + "/fifo.png'>"
             "<p style='background-image: url(" + c.data + "/fifo.png)'>Intro <b>bold</b> "
             "<img src='fifo.png'><img src='/dev/zero'><img src='" + c.root.path() + "/far.png'>"
             "<img src='../outside.png'><img src='zero.png'><img src='file://" + c.data + "/red.png'>"
             "<img src='red.png' width=20 height=20> and <img src='/img/sub/green.png'></p>"
             "<table background='" + c.data + "/fifo.png'><tr><td background='/dev/zero'>cell</td></tr></table>"
-            "<a href='https://example.com/x'>link</a></body>";
+            "<a href='https://example.com/x'>link</a></body></html>";
         QElapsedTimer clock;
         clock.start();
         const QString html = Markup::Html(markup, c.data);
@@ -143,6 +144,35 @@ private slots:
         QVERIFY(HasColour(shown, Qt::green));
         QVERIFY(!HasColour(shown, Qt::cyan));
         QVERIFY(!HasColour(shown, Qt::yellow));
+    }
+
+    // Markup without anything to load looks exactly as the server wrote it.
+    void formattingKept_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::newRow("link, bold, line height")
+            << "<style>a {color: #00F}</style><div style='line-height: 1.1;'>\u200ECook <a href='https://x/y'>well</a>"
+               " and <b>bold</b> text, long enough to wrap around the label's width, twice or more.</div>";
+        QTest::newRow("paragraphs and a list")
+            << "<div style='line-height: 1.1;'>\u200F<p>One</p><p>Two <i>more</i></p><ul><li>a</li><li>b</li></ul></div>";
+        QTest::newRow("line break and entity") << "<div style='line-height: 1.1;'>Salt &amp; pepper<br>next</div>";
+        QTest::newRow("table and heading") << "<div>Text<table><tr><td>c1</td><td>c2</td></tr></table><h3>Head</h3>end</div>";
+    }
+    void formattingKept()
+    {
+        QFETCH(QString, markup);
+        QLabel server, safe;
+        for (QLabel* label : {&server, &safe}) {
+            label->setTextFormat(Qt::RichText);
+            label->setWordWrap(true);
+            label->setStyleSheet("font-size: 13px; color: #444");
+            label->setFixedWidth(320);
+        }
+        server.setText(markup);
+        safe.setText(Markup::Html(markup, QString()));
+        server.adjustSize();
+        safe.adjustSize();
+        QCOMPARE(safe.grab().toImage(), server.grab().toImage());
     }
 
     // Without a data folder, or with a picture too large, nothing is embedded; the text stays.
