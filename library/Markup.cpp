@@ -32,8 +32,9 @@ protected:
     }
 };
 
-// The image as a "data:" source, or empty when it may not or cannot be shown.
-QString Embedded(const QString& data, QString name)
+// The image as a "data:" source, or empty when it may not or cannot be shown. budget: the
+// picture bytes the description may still embed; what this one takes is deducted.
+QString Embedded(const QString& data, QString name, qint64& budget)
 {
     if (data.isEmpty())
         return {};
@@ -43,16 +44,19 @@ QString Embedded(const QString& data, QString name)
     if (path.isEmpty())
         return {};
     QFile file(path);
-    if (file.size() > Markup::maxImageBytes || !file.open(QIODevice::ReadOnly))
+    if (file.size() > budget || !file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = file.read(Markup::maxImageBytes + 1);
-    if (bytes.size() > Markup::maxImageBytes)
+    QByteArray bytes = file.read(budget + 1);
+    if (bytes.size() > budget)
         return {};
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    if (!reader.canRead())
+    // The header's size: a small file may unpack into more memory than the machine has.
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || qint64(size.width()) * size.height() > Markup::maxImagePixels)
         return {};
+    budget -= bytes.size();
     return QStringLiteral("data:image/") + QString::fromLatin1(reader.format()) + QStringLiteral(";base64,")
            + QString::fromLatin1(bytes.toBase64());
 }
@@ -88,16 +92,26 @@ void Rewrite(QTextDocument& doc, const QString& data)
     struct Run {
         int from, to;
         QTextCharFormat format;
+        QString source;   // images: the embedded picture; empty: the image goes
     };
     QList<Run> runs;
     QList<QTextBlock> blocks;
+    qint64 budget = Markup::maxImageBytes;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         blocks << b;
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            const QTextCharFormat format = f.charFormat();
-            if (format.isImageFormat() || format.hasProperty(QTextFormat::BackgroundImageUrl))
-                runs << Run{f.position(), f.position() + f.length(), format};
+            QTextCharFormat format = f.charFormat();
+            DropBackground(format);
+            if (format.isImageFormat()) {
+                // One run per image, in document order: each takes its own share of the budget.
+                for (int i = 0; i < f.length(); ++i) {
+                    const int at = f.position() + i;
+                    runs << Run{at, at + 1, format, Embedded(data, format.toImageFormat().name(), budget)};
+                }
+            } else if (f.charFormat().hasProperty(QTextFormat::BackgroundImageUrl)) {
+                runs << Run{f.position(), f.position() + f.length(), format, QString()};
+            }
         }
     }
     QTextCursor cursor(&doc);
@@ -113,15 +127,13 @@ void Rewrite(QTextDocument& doc, const QString& data)
     for (Run& run : runs) {
         cursor.setPosition(run.from);
         cursor.setPosition(run.to, QTextCursor::KeepAnchor);
-        DropBackground(run.format);
         if (run.format.isImageFormat()) {
-            QTextImageFormat image = run.format.toImageFormat();
-            const QString source = Embedded(data, image.name());
-            if (source.isEmpty()) {
+            if (run.source.isEmpty()) {
                 cursor.removeSelectedText();
                 continue;
             }
-            image.setName(source);
+            QTextImageFormat image = run.format.toImageFormat();
+            image.setName(run.source);
             run.format = image;
         }
         cursor.setCharFormat(run.format);

@@ -14,8 +14,10 @@
 
 namespace Markup {
 
-// The largest image file a description embeds; a bigger one is left out.
+// What one description embeds at most: picture file bytes, all its pictures together (a
+// picture that would pass the sum is left out), and pixels of one picture, by its header.
 constexpr qint64 maxImageBytes = 4 * 1024 * 1024;
+constexpr qint64 maxImagePixels = 4096 * 4096;
 
 // The file that an image name from the server stands for inside the course's "data" folder:
 // the name passes the image fetch's own check (CourseServer::SafeImageName: no absolute
@@ -26,8 +28,8 @@ QString DataFile(const QDir& data, const QString& name);
 // Rich text for a label (show it as Qt::RichText) from server markup. data is the course's
 // "data" folder; empty means no images at all. An image source is looked up with DataFile,
 // after a leading "/img/" (the course's own way to say "the data folder", as in text
-// lessons) is taken off; a found image up to maxImageBytes that the toolkit can read is
-// embedded in the text, every other image is dropped. Background images are dropped. Should
+// lessons) is taken off; a found image within the limits above that the toolkit can read
+// is embedded in the text, every other image is dropped. Background images are dropped. Should
 // the result still name anything to load, the markup's plain text is returned instead.
 QString Html(const QString& markup, const QString& data);
 

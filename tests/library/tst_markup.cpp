@@ -175,28 +175,46 @@ private slots:
         QCOMPARE(safe.grab().toImage(), server.grab().toImage());
     }
 
-    // Without a data folder, or with a picture too large, nothing is embedded; the text stays.
-    void noImages_data()
+    // The limits: no data folder, no pictures; one description embeds at most maxImageBytes
+    // of picture files, in document order, and no picture whose header promises more than
+    // maxImagePixels. The text stays either way.
+    void limits_data()
     {
         QTest::addColumn<bool>("withFolder");
-        QTest::addColumn<int>("bytes");
-        QTest::newRow("no data folder") << false << 0;
-        QTest::newRow("too large") << true << int(Markup::maxImageBytes) + 1;
+        QTest::addColumn<int>("side");        // the picture is side by side pixels
+        QTest::addColumn<int>("padding");     // bytes after the picture's end
+        QTest::addColumn<int>("references");
+        QTest::addColumn<int>("embedded");
+        const int max = int(Markup::maxImageBytes);
+        QTest::newRow("no data folder") << false << 8 << 0 << 1 << 0;
+        QTest::newRow("small, three times") << true << 8 << 0 << 3 << 3;
+        QTest::newRow("file too large") << true << 8 << max << 1 << 0;
+        QTest::newRow("two fit, the third not") << true << 8 << max / 3 << 3 << 2;
+        QTest::newRow("adjacent copies") << true << 8 << max / 3 << 50 << 2;
+        QTest::newRow("too many pixels") << true << 4097 << 0 << 1 << 0;
+        QTest::newRow("most pixels") << true << 4096 << 0 << 1 << 1;
     }
-    void noImages()
+    void limits()
     {
         QFETCH(bool, withFolder);
-        QFETCH(int, bytes);
+        QFETCH(int, side);
+        QFETCH(int, padding);
+        QFETCH(int, references);
+        QFETCH(int, embedded);
         Course c;
-        if (bytes) {
-            QFile big(c.data + "/red.png");
-            QVERIFY(big.open(QIODevice::Append));
-            QVERIFY(big.write(QByteArray(bytes, '\0')) > 0);
-        }
-        const QString html = Markup::Html("Text <img src='red.png'>", withFolder ? c.data : QString());
+        QImage picture(side, side, QImage::Format_Mono);
+        picture.fill(0);
+        QVERIFY(picture.save(c.data + "/pic.png", "PNG"));
+        QFile file(c.data + "/pic.png");
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write(QByteArray(padding, '\0')), qint64(padding));
+        file.close();
+        const QString html = Markup::Html("Text " + QString("<img src='pic.png'>").repeated(references) + " end",
+                                          withFolder ? c.data : QString());
         const Reader read(html);
-        QVERIFY(read.images.isEmpty());
+        QCOMPARE(read.images.size(), embedded);
         QVERIFY(read.toPlainText().contains("Text"));
+        QVERIFY(read.toPlainText().contains("end"));
     }
 
     // Only http and https links reach the browser.
