@@ -194,6 +194,13 @@ QString Html(const QString& markup, const QString& data)
     return Qt::convertFromPlainText(doc.toPlainText());
 }
 
+QString PlainText(const QString& markup)
+{
+    Closed doc;
+    doc.setHtml(markup);
+    return doc.toPlainText();
+}
+
 bool Open(const QString& link)
 {
     const QUrl url(link);

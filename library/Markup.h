@@ -33,6 +33,10 @@ QString DataFile(const QDir& data, const QString& name);
 // the result still name anything to load, the markup's plain text is returned instead.
 QString Html(const QString& markup, const QString& data);
 
+// The markup's text, read without loading anything. (The toolkit's own reading of markup,
+// even into a fragment, loads background images and style sheets from the disk.)
+QString PlainText(const QString& markup);
+
 // Opens a link of a description in the system browser when it is http or https; any other
 // scheme (file:, custom ones, none) is refused. True when the link was handed over.
 bool Open(const QString& link);

@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QTextDocumentFragment>
 
 QFontMetrics* WSearch::metrics = nullptr;
 
@@ -32,7 +31,7 @@ QString WSearch::Direction()
 bool WSearch::HasText(const QString& markup)
 {
     static const QRegularExpression space(QStringLiteral("\\s"));
-    return !QTextDocumentFragment::fromHtml(markup).toPlainText().remove(space).isEmpty();
+    return !Markup::PlainText(markup).remove(space).isEmpty();
 }
 
 QLabel* WSearch::MarkupLabel(const QString& markup, const QString& data, QWidget* parent)

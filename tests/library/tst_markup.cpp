@@ -146,6 +146,19 @@ private slots:
         QVERIFY(!HasColour(shown, Qt::yellow));
     }
 
+    // The text of markup is read without loading its backgrounds or style sheets.
+    void plainText()
+    {
+        Course c;
+        const QString fifo = c.data + "/fifo.png";
+        QCOMPARE(Markup::PlainText("<html><head><link rel='stylesheet' href='" + fifo + "'></head><body background='"
+                                   + fifo + "'><table background='" + fifo + "'><tr><td background='" + fifo
+                                   + "'>cell</td></tr></table><p style='background-image: url(" + fifo
+                                   + ")'>text</p></body></html>")
+                     .split('\n', Qt::SkipEmptyParts),
+                 QStringList({"cell", "text"}));
+    }
+
     // Markup without anything to load looks exactly as the server wrote it.
     void formattingKept_data()
     {

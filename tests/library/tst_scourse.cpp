@@ -167,8 +167,8 @@ private slots:
     }
 
     // Descriptions of rows and segments take pictures only from the course's "data" folder:
-    // FIFOs, /dev/zero and pictures outside it are not read, so the page builds and paints
-    // at once. Their links open only when they are http or https.
+    // FIFOs, /dev/zero and pictures outside it, as images or backgrounds, are not read, so
+    // the page builds and paints at once. Their links open only when they are http or https.
     void hostileDescriptions()
     {
         QTemporaryDir outside;
@@ -176,7 +176,8 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         SavePicture(outside.path() + "/far.png", Qt::yellow);
         const QString traps = "<img src='" + fifo + "'><img src='fifo.png'><img src='/dev/zero'><img src='"
-                              + outside.path() + "/far.png'><img src='../outside.png'>";
+                              + outside.path() + "/far.png'><img src='../outside.png'><table background='" + fifo
+                              + "'><tr><td background='/dev/zero'>cell</td></tr></table>";
         const QJsonArray content{
             QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "S"},
                         {"desc", "Part " + traps + "<img src='green.png'> <a href='orva://x'>go</a>"}},

@@ -128,7 +128,7 @@ private slots:
         SavePicture(l.Path(1) + "/outside.png", Qt::cyan);
         SavePicture(l.folder.path() + "/far.png", Qt::yellow);
         AddCourse(1, "Course", l.Path(1), "[]", 1,
-                  "Learn <img src='" + fifo + "'><img src='fifo.png'><img src='/dev/zero'>"
+                  "<body background='" + fifo + "'>Learn <img src='" + fifo + "'><img src='fifo.png'><img src='/dev/zero'>"
                   "<img src='" + l.folder.path() + "/far.png'><img src='../outside.png'>"
                   "<img src='cover.png'> more <a href='file:///etc/passwd'>here</a>");
 
