@@ -52,6 +52,7 @@ WDialog* WDialog::Button(const QString& text, const std::function<void()>& actio
 WDialog* WDialog::Message(const QString& text, bool open)
 {
     auto* label = new QLabel(QStringLiteral("<div>") + text + QStringLiteral("</div>"), this);
+    label->setTextFormat(Qt::RichText);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
     label->setStyleSheet(QStringLiteral("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5"));
     label->setWordWrap(true);

@@ -19,9 +19,10 @@ public:
     explicit WDialog(QWidget* parent);
 
     WDialog* Button(const QString& text, const std::function<void()>& action);
-    // Sets the message (rich text). With open, shows the dialog window-modally and returns
-    // at once; the dialog's height then fits the wrapped message. Without open the caller
-    // runs it with exec() and the layout sizes it.
+    // Sets the message, rich text: a name or other outside text in it must be escaped with
+    // QString::toHtmlEscaped, or it is read as markup. With open, shows the dialog
+    // window-modally and returns at once; the dialog's height then fits the wrapped message.
+    // Without open the caller runs it with exec() and the layout sizes it.
     WDialog* Message(const QString& text, bool open);
 
 protected:

@@ -43,6 +43,7 @@ SAdd::SAdd(WSide* side) : WPane(side), side(side)
     column->setContentsMargins(0, 10, 0, 0);
     column->setSpacing(10);
     name = new QLabel(details);
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("name"));
     name->setWordWrap(true);
     column->addWidget(name);

@@ -34,7 +34,7 @@ void SCourse::Course(const QDir& folder, const QJsonObject& summary, const QJson
         if (doc.items[i].segment < 0)
             make(i, this->content, nullptr, layout);
     for (const CourseSegment& s : doc.segments) {
-        auto* segment = new WSegment(s, this->content);
+        auto* segment = new WSegment(s, this->content, path);
         layout->addWidget(segment);
         segments << segment;
         for (int i : s.items)

@@ -4,6 +4,7 @@
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
 #include "library/CourseStore.h"
+#include "library/Markup.h"
 #include "library/Shell.h"
 #include "library/WAction.h"
 #include "library/WSegment.h"
@@ -22,12 +23,20 @@ WContent* WContent::Make(const CourseItem& item, QWidget* parent, WSegment* segm
     switch (item.kind) {
     case CourseItem::Media: return new WMedia(item, parent, segment, folder);
     case CourseItem::Text: return new WText(item, parent, segment, folder);
-    case CourseItem::Exam: return new WExam(item, parent, segment);
+    case CourseItem::Exam: return new WExam(item, parent, segment, folder);
     }
     return nullptr;
 }
 
-WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment* segment)
+namespace {
+// The course's "data" folder, or empty (no images) when the row has no course folder.
+QString DataOf(const QString& folder)
+{
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("data"));
+}
+}
+
+WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment* segment, const QString& folder)
     : WSearch(parent), kind(kind), item(item), length(item.length), mid(item.mid), segment(segment)
 {
     searchName = item.name.toLower();
@@ -41,9 +50,9 @@ WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment*
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    nameLabel = new QLabel(Direction() + Elide(QString::number(item.number) + QStringLiteral(". ") + item.name), line);
+    nameLabel = NameLabel(Direction() + Elide(QString::number(item.number) + QStringLiteral(". ") + item.name), line);
     nameLabel->setObjectName(QStringLiteral("name"));
-    nameLabel->setToolTip(item.name);
+    nameLabel->setToolTip(Markup::Tip(item.name));
     row->addWidget(nameLabel);
     row->addStretch();
     if (item.length != 0) {
@@ -58,13 +67,11 @@ WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment*
     column->addWidget(line);
 
     if (HasText(item.desc)) {
-        desc = new QLabel(QStringLiteral("<style>a {color: #00F}</style><div style='line-height: 1.1;'>")
-                              + Direction() + item.desc + QStringLiteral("</div>"),
-                          this);
+        desc = MarkupLabel(QStringLiteral("<style>a {color: #00F}</style><div style='line-height: 1.1;'>")
+                               + Direction() + item.desc + QStringLiteral("</div>"),
+                           DataOf(folder), this);
         desc->setObjectName(QStringLiteral("desc"));
         desc->setContentsMargins(0, 5, 0, 0);
-        desc->setWordWrap(true);
-        desc->setOpenExternalLinks(true);
         desc->hide();
         column->addWidget(desc);
     }
@@ -103,7 +110,7 @@ void WContent::mouseReleaseEvent(QMouseEvent* e)
 }
 
 WMedia::WMedia(const CourseItem& item, QWidget* parent, WSegment* segment, const QString& folder)
-    : WContent(MEDIA, item, parent, segment),
+    : WContent(MEDIA, item, parent, segment, folder),
       duration(item.length),
       name(item.name),
       audioOnly(item.media.audio),
@@ -160,7 +167,7 @@ QList<QAction*> WMedia::MenuActions(QMenu* menu)
                                  if (Shell* shell = Shell::Of(self))
                                      shell->Remove(self);
                          })
-                ->Message(tr("Delete %1 File?").arg(name), true);
+                ->Message(tr("Delete %1 File?").arg(name.toHtmlEscaped()), true);
         });
         actions << remove;
     }
@@ -185,8 +192,8 @@ bool WMedia::event(QEvent* e)
     return OpenOrMenu(e, open, [this](const QPoint& at) { Menu(at); }) || WContent::event(e);
 }
 
-WExam::WExam(const CourseItem& item, QWidget* parent, WSegment* segment)
-    : WContent(EXAM, item, parent, segment),
+WExam::WExam(const CourseItem& item, QWidget* parent, WSegment* segment, const QString& folder)
+    : WContent(EXAM, item, parent, segment, folder),
       passed(item.exam.passed),
       prerequisite(item.exam.prerequisite),
       online(item.exam.online),
@@ -209,6 +216,6 @@ QString TextBody(const QString& text, const QString& folder)
 }
 
 WText::WText(const CourseItem& item, QWidget* parent, WSegment* segment, const QString& folder)
-    : WContent(TEXT, item, parent, segment), text(TextBody(item.text, folder))
+    : WContent(TEXT, item, parent, segment, folder), text(TextBody(item.text, folder))
 {
 }

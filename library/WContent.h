@@ -50,7 +50,7 @@ public:
     WContent* exam = nullptr;
     WSegment* const segment;
     QLabel* desc = nullptr;   // the description, shown while marked; null when there is none
-    QLabel* nameLabel;              // "N. name" as written, after the direction mark
+    QLabel* nameLabel;              // "N. name" as written, after the direction mark; plain text
     QLabel* timeLabel = nullptr;    // the length; null when the length is 0
     bool marked = false;      // the item is the one open in the player
 
@@ -63,7 +63,9 @@ public:
     bool Search(const QString& text) override;
 
 protected:
-    WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment* segment);
+    // folder: the course's storage folder; the description's images come from its "data"
+    // folder only (none when it is empty).
+    WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment* segment, const QString& folder);
     // Text and exam rows open on a left click; media rows handle their events themselves.
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
@@ -108,7 +110,8 @@ protected:
 // An exam. `passed` opens the items it gates; `running` keeps the user in it until it ends.
 class WExam : public WContent {
 public:
-    explicit WExam(const CourseItem& item, QWidget* parent = nullptr, WSegment* segment = nullptr);
+    explicit WExam(const CourseItem& item, QWidget* parent = nullptr, WSegment* segment = nullptr,
+                   const QString& folder = QString());
 
     bool passed = false;
     const bool prerequisite;   // gates the items after it until it is passed

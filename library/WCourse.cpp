@@ -2,6 +2,7 @@
 #include "app/WDialog.h"
 #include "app/core/Globals.h"
 #include "library/CourseDocument.h"
+#include "library/Markup.h"
 #include "library/Shell.h"
 #include "library/WAction.h"
 #include "library/WPane.h"
@@ -33,20 +34,20 @@ WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
-    name = new QLabel(WSearch::Elide(WSearch::Direction() + title), this);
+    name = WSearch::NameLabel(WSearch::Elide(WSearch::Direction() + title), this);
     name->setCursor(Qt::PointingHandCursor);
     name->setObjectName(QStringLiteral("name"));
-    name->setToolTip(searchName);
+    name->setToolTip(Markup::Tip(searchName));
     column->addWidget(name);
-    desc = new QLabel(QStringLiteral("<div style='line-height: 1.1;'>") + WSearch::Direction() + about
-                          + QStringLiteral("</div>"),
-                      this);
+    // The list is built while the window is made, from what the store holds: the markup's
+    // images come from the course's own "data" folder or not at all.
+    desc = WSearch::MarkupLabel(QStringLiteral("<div style='line-height: 1.1;'>") + WSearch::Direction() + about
+                                    + QStringLiteral("</div>"),
+                                path.isEmpty() ? QString() : QDir(path).filePath(QStringLiteral("data")), this);
     desc->setObjectName(QStringLiteral("desc"));
     // Clicks on the description open the course like clicks on the name.
     desc->setTextInteractionFlags(Qt::NoTextInteraction);
     desc->setContentsMargins(0, 0, 0, 0);
-    desc->setOpenExternalLinks(true);
-    desc->setWordWrap(true);
     column->addWidget(desc);
 }
 
@@ -99,7 +100,7 @@ QList<QAction*> WCourse::MenuActions(QMenu* menu)
         (new WDialog(top))
             ->Button(tr("Cancel"), {})
             ->Button(tr("Delete Files"), [folder] { QDir(folder).removeRecursively(); })
-            ->Message(tr("Delete %1 Files?").arg(searchName), true);
+            ->Message(tr("Delete %1 Files?").arg(searchName.toHtmlEscaped()), true);
     });
     entry(tr("Delete Course"), [this, top] {
         const QByteArray l = lid, c = cid;
@@ -113,7 +114,7 @@ QList<QAction*> WCourse::MenuActions(QMenu* menu)
                          if (list)
                              QTimer::singleShot(1, list, &WSide::Home);
                      })
-            ->Message(tr("Delete %1 Course?").arg(searchName), true);
+            ->Message(tr("Delete %1 Course?").arg(searchName.toHtmlEscaped()), true);
     });
     return actions;
 }

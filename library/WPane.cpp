@@ -41,6 +41,8 @@ WPane::WPane(QWidget* parent) : QWidget(parent)
     rowLayout->addWidget(back);
     rowLayout->addSpacing(3);
     title = new QLabel(row);
+    // Titles include course names, which are text, never markup.
+    title->setTextFormat(Qt::PlainText);
     title->setContentsMargins(0, 0, 0, 0);
     rowLayout->addWidget(title);
     rowLayout->addStretch();

@@ -1,11 +1,12 @@
 #include "library/WSearch.h"
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
+#include "library/Markup.h"
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QRegularExpression>
-#include <QTextDocumentFragment>
 
 QFontMetrics* WSearch::metrics = nullptr;
 
@@ -30,5 +31,25 @@ QString WSearch::Direction()
 bool WSearch::HasText(const QString& markup)
 {
     static const QRegularExpression space(QStringLiteral("\\s"));
-    return !QTextDocumentFragment::fromHtml(markup).toPlainText().remove(space).isEmpty();
+    return !Markup::PlainText(markup).remove(space).isEmpty();
+}
+
+QLabel* WSearch::MarkupLabel(const QString& markup, const QString& data, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::RichText);
+    label->setText(Markup::Html(markup, data));
+    label->setWordWrap(true);
+    // Never the toolkit's own opening of links: that hands any scheme to the system.
+    label->setOpenExternalLinks(false);
+    QObject::connect(label, &QLabel::linkActivated, label, [](const QString& link) { Markup::Open(link); });
+    return label;
+}
+
+QLabel* WSearch::NameLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QFontMetrics;
+class QLabel;
 
 class WSearch : public QFrame {
     Q_OBJECT   // the style sheet selects rows and segments by their class names
@@ -31,4 +32,9 @@ public:
     static QString Direction();
     // Whether markup holds any text once tags and white space are gone.
     static bool HasText(const QString& markup);
+    // A word-wrapped label for server markup: rich text made by Markup::Html with the course's
+    // "data" folder (empty: no images), whose links open only when they are http or https.
+    static QLabel* MarkupLabel(const QString& markup, const QString& data, QWidget* parent);
+    // A label for a name: plain text, whatever it holds.
+    static QLabel* NameLabel(const QString& text, QWidget* parent);
 };

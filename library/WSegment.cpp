@@ -1,7 +1,9 @@
 #include "library/WSegment.h"
 #include "app/Icon.h"
 #include "library/CourseDocument.h"
+#include "library/Markup.h"
 
+#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,9 +17,9 @@ WSegHead::WSegHead(WSegment* segment, const QString& name) : QWidget(segment), s
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(15, 15, 15, 0);
     row->setSpacing(0);
-    auto* label = new QLabel(WSearch::Elide(name), this);
+    auto* label = WSearch::NameLabel(WSearch::Elide(name), this);
     label->setObjectName(QStringLiteral("name"));
-    label->setToolTip(name);
+    label->setToolTip(Markup::Tip(name));
     row->addWidget(label);
     row->addStretch();
     arrow = new QLabel(this);
@@ -38,7 +40,7 @@ void WSegHead::mouseReleaseEvent(QMouseEvent* e)
         segment->Expand(!segment->expanded);
 }
 
-WSegment::WSegment(const CourseSegment& segment, QWidget* parent) : WSearch(parent)
+WSegment::WSegment(const CourseSegment& segment, QWidget* parent, const QString& folder) : WSearch(parent)
 {
     searchName = segment.name;
     searchText = segment.desc;
@@ -52,13 +54,11 @@ WSegment::WSegment(const CourseSegment& segment, QWidget* parent) : WSearch(pare
     layout->setContentsMargins(0, 7, 0, 7);
     layout->setSpacing(0);
     if (HasText(segment.desc)) {
-        desc = new QLabel(QStringLiteral("<style>a {color: #00F}</style><div style='line-height: 1.1;'>")
-                              + segment.desc + QStringLiteral("</div>"),
-                          body);
+        desc = MarkupLabel(QStringLiteral("<style>a {color: #00F}</style><div style='line-height: 1.1;'>")
+                               + segment.desc + QStringLiteral("</div>"),
+                           folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("data")), body);
         desc->setObjectName(QStringLiteral("desc"));
         desc->setContentsMargins(15, 0, 15, 7);
-        desc->setWordWrap(true);
-        desc->setOpenExternalLinks(true);
         layout->addWidget(desc);
     }
     column->addWidget(body);

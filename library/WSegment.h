@@ -33,7 +33,9 @@ class WSegment : public WSearch {
     Q_OBJECT   // the style sheet selects the header's name through the class name
 
 public:
-    WSegment(const CourseSegment& segment, QWidget* parent = nullptr);
+    // folder: the course's storage folder; the description's images come from its "data"
+    // folder only (none when it is empty).
+    WSegment(const CourseSegment& segment, QWidget* parent = nullptr, const QString& folder = QString());
 
     bool expanded = false;
     WSegHead* head;

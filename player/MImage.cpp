@@ -1,4 +1,5 @@
 #include "player/MImage.h"
+#include "library/Markup.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
@@ -11,11 +12,14 @@ MImage::MImage(QWidget* parent) : QFrame(parent) {}
 
 void MImage::Show(const QString& name)
 {
-    if (name.isEmpty()) {
+    // Only what the image fetch could have written: a name it refuses ("/abs/x.png", "../x")
+    // never reaches the disk, nor does anything but a regular file inside the folder.
+    const QString file = Markup::DataFile(folder, name);
+    if (file.isEmpty()) {
         hide();
         return;
     }
-    picture = QPixmap(folder.absoluteFilePath(name));
+    picture = QPixmap(file);
     if (picture.width() == 0) {
         hide();
         return;

@@ -10,7 +10,8 @@ public:
     explicit MImage(QWidget* parent);
 
     // Shows the named picture from the picture folder; hides the panel when the name is
-    // empty or the file is missing or unreadable.
+    // empty or one the image fetch refuses, or the file is missing, not a regular file inside
+    // the folder, or unreadable.
     void Show(const QString& name);
 
     // Where the blurred copy and the picture go in a panel of w by h pixels.

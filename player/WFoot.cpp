@@ -43,6 +43,9 @@ WFoot::WFoot(QWidget* parent)
     auto* names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(0);
+    // Lesson and chapter names are text, never markup.
+    title->setTextFormat(Qt::PlainText);
+    chapter->setTextFormat(Qt::PlainText);
     names->addWidget(title);
     names->addWidget(chapter);
     chapter->hide();

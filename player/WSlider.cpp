@@ -1,5 +1,6 @@
 #include "player/WSlider.h"
 
+#include "library/Markup.h"
 #include "player/SClickable.h"
 
 #include <QHelpEvent>
@@ -88,7 +89,7 @@ bool WSlider::event(QEvent* e)
     QToolTip::showText(help->globalPos(), QStringLiteral(" "));
     const int i = TipAt(*chapters, width(), maximum(), help->x());
     if (i >= 0)
-        QToolTip::showText(help->globalPos(), chapters->at(i).name);
+        QToolTip::showText(help->globalPos(), Markup::Tip(chapters->at(i).name));
     return true;
 }
 

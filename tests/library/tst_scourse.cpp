@@ -2,6 +2,8 @@
 // the lesson fields other screens read), marking the lesson in progress, opening and closing
 // segments, the page's search, and the media rows' menu with its download queue and delete
 // question.
+#include "Browser.h"
+#include "Shown.h"
 #include "TestShell.h"
 
 #include "app/core/Globals.h"
@@ -12,8 +14,12 @@
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QMenu>
+#include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QWidgetAction>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -150,12 +156,119 @@ private slots:
         if (!label)
             return;
         QCOMPARE(row->desc->objectName(), QStringLiteral("desc"));
-        QVERIFY(row->desc->text().contains(desc));
+        // The text as the markup has it, white space aside.
+        const QRegularExpression space("\\s");
+        QCOMPARE(ShownText(row->desc).remove(space), "\u200E" + QTextDocumentFragment::fromHtml(desc).toPlainText().remove(space));
         QVERIFY(row->desc->isHidden());
         row->Mark(true);
         QVERIFY(!row->desc->isHidden());
         row->Mark(false);
         QVERIFY(row->desc->isHidden());
+    }
+
+    // Descriptions of rows and segments take pictures only from the course's "data" folder:
+    // FIFOs, /dev/zero and pictures outside it, as images or backgrounds, are not read, so
+    // the page builds and paints at once. Their links open only when they are http or https.
+    void hostileDescriptions()
+    {
+        QTemporaryDir outside;
+        const QString fifo = outside.path() + "/fifo";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        SavePicture(outside.path() + "/far.png", Qt::yellow);
+        const QString traps = "<img src='" + fifo + "'><img src='fifo.png'><img src='/dev/zero'><img src='"
+                              + outside.path() + "/far.png'><img src='../outside.png'><table background='" + fifo
+                              + "'><tr><td background='/dev/zero'>cell</td></tr></table>";
+        const QJsonArray content{
+            QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "S"},
+                        {"desc", "Part " + traps + "<img src='green.png'> <a href='orva://x'>go</a>"}},
+            QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", "T"},
+                        {"desc", "Read " + traps + "<img src='/img/red.png'> <a href='file:///etc/passwd'>this</a>"}}};
+
+        QTemporaryDir folder;
+        const QString data = folder.path() + "/data";
+        QVERIFY(QDir().mkpath(data));
+        QCOMPARE(::mkfifo(QFile::encodeName(data + "/fifo.png").constData(), 0600), 0);
+        SavePicture(data + "/red.png", Qt::red);
+        SavePicture(data + "/green.png", Qt::green);
+        SavePicture(folder.path() + "/outside.png", Qt::cyan);
+
+        LibraryFixture f;
+        f.win->side->Init();
+        QElapsedTimer clock;
+        clock.start();
+        f.win->side->ShowCourse(QDir(folder.path()), QJsonObject{{"name", "Course"}}, content, {});
+        SCourse* page = f.win->side->course;
+        WContent* row = page->rows.value(0);
+        QVERIFY(row && row->desc);
+        row->Mark(true);
+        const QImage shown = f.win->grab().toImage();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        WSegment* segment = page->segments.value(0);
+        QVERIFY(segment && segment->desc);
+        QVERIFY(ShownText(segment->desc).contains("Part"));
+        QVERIFY(ShownText(row->desc).contains("Read"));
+        QVERIFY(HasColour(shown, Qt::red));
+        QVERIFY(HasColour(shown, Qt::green));
+        QVERIFY(!HasColour(shown, Qt::cyan));
+        QVERIFY(!HasColour(shown, Qt::yellow));
+
+        Browser browser;
+        const QStringList schemes{"https", "http", "file", "orva"};
+        for (const QString& s : schemes)
+            QDesktopServices::setUrlHandler(s, &browser, "Open");
+        for (QLabel* label : {row->desc, segment->desc}) {
+            QVERIFY(!label->openExternalLinks());
+            for (const char* link : {"file:///etc/passwd", "orva://x", "http://example.com/a"})
+                emit label->linkActivated(link);
+        }
+        for (const QString& s : schemes)
+            QDesktopServices::unsetUrlHandler(s);
+        QCOMPARE(browser.opened, QList<QUrl>({QUrl("http://example.com/a"), QUrl("http://example.com/a")}));
+    }
+
+    // Names are text: rows, segment heads, the page title, their tool tips and the delete
+    // question show tags and entities as written.
+    void namesAreText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tag") << "The <div> tag";
+        QTest::newRow("image") << "<img src=/dev/zero> Zero";
+        QTest::newRow("entity") << "Salt &amp; Pepper";
+    }
+    void namesAreText()
+    {
+        QFETCH(QString, name);
+        const QJsonArray content{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", name}},
+                                 QJsonObject{{"type", "vid"}, {"stat", 1}, {"cdn", QJsonArray{1}},
+                                             {"_id", "0123456789abcdef01234567"}, {"name", name},
+                                             {"size", QJsonArray{1000, 0}}}};
+        Page p(content, {}, QJsonObject{{"name", name}});
+        p.Write("0123456789abcdef01234567.kivo", 1000);
+        auto* media = static_cast<WMedia*>(p.Row(0));
+        WSegment* segment = p.page->segments.value(0);
+        QVERIFY(media && segment);
+        segment->Expand(true);
+        QVERIFY(p.f.win->grab().width() > 0);
+
+        QCOMPARE(ShownText(media->nameLabel), "\u200E1. " + name);
+        QCOMPARE(ShownTip(media->nameLabel->toolTip()), name);
+        QLabel* head = segment->head->findChild<QLabel*>("name");
+        QVERIFY(head);
+        QCOMPARE(ShownText(head), name);
+        QCOMPARE(ShownTip(head->toolTip()), name);
+        QCOMPARE(ShownText(p.page->title), name);
+
+        QMenu menu;
+        ActionOf(media->MenuActions(&menu), "Delete File")->trigger();
+        QTRY_COMPARE(Dialogs(p.f.win.get()).size(), 1);
+        WDialog* d = Dialogs(p.f.win.get())[0];
+        QLabel* message = nullptr;
+        for (QLabel* label : d->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                message = label;
+        QVERIFY(message);
+        QCOMPARE(ShownText(message), "Delete " + name + " File?");
+        QVERIFY(Press(d, "Cancel"));
     }
 
     // Marking a row of a closed segment opens the segment and locks it: the arrow fades and

@@ -1,6 +1,7 @@
 // The course list: its order, the entries' looks and clicks, the debounced search of the
 // side panes, and the course menu (web pages, storage folder, deleting files or the course).
 #include "Browser.h"
+#include "Shown.h"
 #include "TestShell.h"
 
 #include "app/core/Globals.h"
@@ -19,6 +20,8 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,8 +95,8 @@ private slots:
         QCOMPARE(c->objectName(), QStringLiteral("course"));
         QCOMPARE(c->name->text(), QStringLiteral("\u200EKitchen Basics"));
         QCOMPARE(c->name->toolTip(), QStringLiteral("kitchen basics"));
-        QCOMPARE(c->desc->text(),
-                 QStringLiteral("<div style='line-height: 1.1;'>\u200ECook <a href='https://example.com/x'>well</a></div>"));
+        QCOMPARE(ShownText(c->desc), QStringLiteral("\u200ECook well"));
+        QVERIFY(c->desc->text().contains("<a href=\"https://example.com/x\">"));
         QCOMPARE(c->desc->textInteractionFlags(), Qt::NoTextInteraction);
         QCOMPARE(c->searchText, QStringLiteral("cook <a href='https://example.com/x'>well</a>"));
         QCOMPARE(c->path, l.Path(7));
@@ -107,6 +110,90 @@ private slots:
         QCOMPARE(l.f.win->opened.size(), 2);
         QCOMPARE(l.f.win->opened[0].first, Key(7));
         QCOMPARE(l.f.win->opened[0].second, Key(107));
+    }
+
+    // The list is built from the stored summaries while the window is made. A description
+    // naming FIFOs, /dev/zero and pictures outside the course's "data" folder builds and
+    // paints at once (before, every start hung): the text shows, the picture from "data"
+    // shows, the others are not read. Its links open only when they are http or https.
+    void hostileDescription()
+    {
+        List l;
+        const QString data = l.Path(1) + "/data";
+        QVERIFY(QDir().mkpath(data));
+        const QString fifo = l.folder.path() + "/fifo";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(data + "/fifo.png").constData(), 0600), 0);
+        SavePicture(data + "/cover.png", Qt::red);
+        SavePicture(l.Path(1) + "/outside.png", Qt::cyan);
+        SavePicture(l.folder.path() + "/far.png", Qt::yellow);
+        AddCourse(1, "Course", l.Path(1), "[]", 1,
+                  "<body background='" + fifo + "'>Learn <img src='" + fifo + "'><img src='fifo.png'><img src='/dev/zero'>"
+                  "<img src='" + l.folder.path() + "/far.png'><img src='../outside.png'>"
+                  "<img src='cover.png'> more <a href='file:///etc/passwd'>here</a>");
+
+        QElapsedTimer clock;
+        clock.start();
+        l.side->Home();
+        WCourse* c = l.Entry("course");
+        QVERIFY(c);
+        const QImage shown = l.f.win->grab().toImage();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!c->desc->isHidden());
+        const QString text = ShownText(c->desc);
+        QVERIFY2(text.contains("Learn") && text.contains("more here"), qPrintable(text));
+        QVERIFY(HasColour(shown, Qt::red));
+        QVERIFY(!HasColour(shown, Qt::cyan));
+        QVERIFY(!HasColour(shown, Qt::yellow));
+
+        QVERIFY(!c->desc->openExternalLinks());
+        Browser browser;
+        const QStringList schemes{"https", "file", "orva"};
+        for (const QString& s : schemes)
+            QDesktopServices::setUrlHandler(s, &browser, "Open");
+        for (const char* link : {"file:///etc/passwd", "orva://course/open", "https://example.com/ok"})
+            emit c->desc->linkActivated(link);
+        for (const QString& s : schemes)
+            QDesktopServices::unsetUrlHandler(s);
+        QCOMPARE(browser.opened, QList<QUrl>{QUrl("https://example.com/ok")});
+    }
+
+    // Names are text: tags show as written in the entry, its tool tip and the dialogs.
+    void namesAreText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tag") << "1. The <div> tag";
+        QTest::newRow("image") << "<img src=/dev/zero> Zero";
+        QTest::newRow("entity") << "Salt &amp; Pepper";
+    }
+    void namesAreText()
+    {
+        QFETCH(QString, name);
+        List l;
+        AddCourse(1, name, l.Path(1));
+        l.side->Home();
+        WCourse* c = l.Entry(name.toLower());
+        QVERIFY(c);
+        QCOMPARE(ShownText(c->name), "\u200E" + name);
+        QCOMPARE(ShownTip(c->name->toolTip()), name.toLower());
+        QVERIFY(c->name->grab().width() > 0);
+
+        const QStringList questions{"Delete " + name.toLower() + " Files?", "Delete " + name.toLower() + " Course?"};
+        const QStringList entries{"Delete Files", "Delete Course"};
+        for (int i = 0; i < 2; ++i) {
+            QMenu menu;
+            l.Action(c, &menu, entries[i])->trigger();
+            QTRY_COMPARE(Dialogs(l.f.win.get()).size(), 1);
+            WDialog* d = Dialogs(l.f.win.get())[0];
+            QLabel* message = nullptr;
+            for (QLabel* label : d->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    message = label;
+            QVERIFY(message);
+            QCOMPARE(ShownText(message), questions[i]);
+            QVERIFY(Press(d, "Cancel"));
+            QTRY_VERIFY(Dialogs(l.f.win.get()).isEmpty());
+        }
     }
 
     // Typing keeps the list hidden behind the spinner until 1.5 seconds after the last

@@ -5,10 +5,13 @@
 #include "player/WLoad.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class UrlRecorder : public QObject {
     Q_OBJECT
@@ -129,6 +132,48 @@ private slots:
         // The picture is drawn square in the middle: its centre is red.
         const QImage shot = still->grab().toImage();
         QCOMPARE(QColor(shot.pixel(100, 50)), QColor(Qt::red));
+    }
+
+    // Only what the image fetch could have written shows: a name it refuses (absolute,
+    // "..") or anything but a regular file inside the folder hides the panel without being
+    // read, so a FIFO or /dev/zero cannot block it.
+    void pictureOnlyFromItsFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("in the folder") << "sub/cover.png" << true;
+        QTest::newRow("absolute") << "@ROOT/far.png" << false;
+        QTest::newRow("parent") << "../outside.png" << false;
+        QTest::newRow("FIFO") << "fifo.png" << false;
+        QTest::newRow("link to /dev/zero") << "zero.png" << false;
+        QTest::newRow("link out of the folder") << "far-link.png" << false;
+    }
+    void pictureOnlyFromItsFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, shown);
+        QTemporaryDir root;
+        const QString data = root.filePath("course/data");
+        QVERIFY(QDir().mkpath(data + "/sub"));
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        for (const QString& path : {data + "/sub/cover.png", root.filePath("far.png"), root.filePath("course/outside.png")})
+            QVERIFY(image.save(path, "PNG"));
+        QCOMPARE(::mkfifo(QFile::encodeName(data + "/fifo.png").constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/zero", data + "/zero.png"));
+        QVERIFY(QFile::link(root.filePath("far.png"), data + "/far-link.png"));
+
+        QWidget player;
+        auto* still = new MImage(&player);
+        still->folder = QDir(data);
+        player.show();
+        still->Show("sub/cover.png");
+        QVERIFY(still->isVisible());
+        QElapsedTimer clock;
+        clock.start();
+        still->Show(name.replace("@ROOT", root.path()));
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(still->isVisible(), shown);
     }
 };
 

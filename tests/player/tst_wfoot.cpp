@@ -7,7 +7,12 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 
+#include "Shown.h"
+
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -267,6 +272,38 @@ private slots:
         QCOMPARE(foot.line->value(), held);
         QCOMPARE(seeks.count(), pressSeeks + 1);
         QCOMPARE(seeks.last().at(0).toInt(), held);
+    }
+
+    // Lesson and chapter names are text: tags and entities show as written, and a name that
+    // names /dev/zero as a picture paints at once.
+    void namesAreText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("image") << "<img src=/dev/zero> Zero";
+        QTest::newRow("tag") << "The <div> tag";
+        QTest::newRow("entity") << "Salt &amp; Pepper";
+    }
+    void namesAreText()
+    {
+        QFETCH(QString, name);
+        const Chapters chapters{{name + " 1", 0}};
+        WFoot foot;
+        foot.Prepare(100, name, &chapters);
+        foot.Playing(1);
+        QVERIFY(Shown(foot));
+        QVERIFY(!foot.grab().isNull());
+        for (QLabel* label : {foot.title, foot.chapter})
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(foot.title->text(), rlm + name);
+        QCOMPARE(ChapterShown(foot), rlm + name + " 1");
+
+        // The time line's chapter tip.
+        const QPoint at(foot.line->width() / 2, foot.line->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, foot.line->mapToGlobal(at));
+        QApplication::sendEvent(foot.line, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(ShownTip(QToolTip::text()), name + " 1");
+        QToolTip::hideText();
     }
 
     void pointerOpensTheSliders()

@@ -1,0 +1,49 @@
+// Markup and names from the course server, made safe to show. Descriptions are rich text,
+// and a rich-text label reads every image its markup names straight from the disk, whole and
+// on the GUI thread: a FIFO would block it for good and "/dev/zero" would read until memory
+// runs out. So a label never gets the server's markup itself, only the text Html makes of it:
+// images that name a regular file inside the course's "data" folder are embedded, everything
+// else that could be loaded (other images, background images, style sheets) is gone. Links
+// stay in the text but only http and https ones are ever opened. Names are plain text.
+//
+// No widgets: the label side is WSearch::MarkupLabel. Runs on the GUI thread (the toolkit's
+// text documents and the browser call).
+#pragma once
+#include <QDir>
+#include <QString>
+
+namespace Markup {
+
+// What one description embeds at most: picture file bytes, all its pictures together (a
+// picture that would pass the sum is left out), and pixels of one picture, by its header.
+constexpr qint64 maxImageBytes = 4 * 1024 * 1024;
+constexpr qint64 maxImagePixels = 4096 * 4096;
+
+// The file that an image name from the server stands for inside the course's "data" folder:
+// the name passes the image fetch's own check (CourseServer::SafeImageName: no absolute
+// path, no "." or "..", no colon), and it names a regular file whose real path, links
+// resolved, stays below data. Empty otherwise; nothing is opened to decide.
+QString DataFile(const QDir& data, const QString& name);
+
+// Rich text for a label (show it as Qt::RichText) from server markup. data is the course's
+// "data" folder; empty means no images at all. An image source is looked up with DataFile,
+// after a leading "/img/" (the course's own way to say "the data folder", as in text
+// lessons) is taken off; a found image within the limits above that the toolkit can read
+// is embedded in the text, every other image is dropped. Background images are dropped. Should
+// the result still name anything to load, the markup's plain text is returned instead.
+QString Html(const QString& markup, const QString& data);
+
+// The markup's text, read without loading anything. (The toolkit's own reading of markup,
+// even into a fragment, loads background images and style sheets from the disk.)
+QString PlainText(const QString& markup);
+
+// Opens a link of a description in the system browser when it is http or https; any other
+// scheme (file:, custom ones, none) is refused. True when the link was handed over.
+bool Open(const QString& link);
+
+// A tool tip that shows text exactly as written. The toolkit reads a tip that looks like
+// markup as rich text; such a text is escaped into rich text of its own, any other is
+// returned unchanged.
+QString Tip(const QString& text);
+
+}  // namespace Markup

@@ -1,0 +1,286 @@
+// Server markup made safe to show: which image names reach the disk, what rich text a label
+// gets (images only from the course's "data" folder, embedded; nothing else to load), which
+// links open, and tool tips that show names as written.
+#include "Browser.h"
+#include "Shown.h"
+#include "library/Markup.h"
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A course folder with a "data" folder holding real pictures, and traps around it: a FIFO,
+// links to /dev/zero and to a picture outside, a folder, and pictures outside "data".
+struct Course {
+    QTemporaryDir root;
+    QString folder = root.path() + "/course";
+    QString data = folder + "/data";
+
+    Course()
+    {
+        QVERIFY(QDir().mkpath(data + "/sub"));
+        QVERIFY(QDir().mkpath(data + "/folder.png"));
+        SavePicture(data + "/red.png", Qt::red);
+        SavePicture(data + "/sub/green.png", Qt::green);
+        SavePicture(folder + "/outside.png", Qt::cyan);        // "../outside.png" from data
+        SavePicture(root.path() + "/far.png", Qt::yellow);     // by absolute path
+        QCOMPARE(::mkfifo(QFile::encodeName(data + "/fifo.png").constData(), 0600), 0);
+        QVERIFY(QFile::link("/dev/zero", data + "/zero.png"));
+        QVERIFY(QFile::link(root.path() + "/far.png", data + "/far-link.png"));
+        QVERIFY(QFile::link(data + "/red.png", data + "/red-link.png"));
+    }
+};
+
+// What a label makes of rich text, read back as a document; the way it would load images
+// is recorded instead of done.
+class Reader : public QTextDocument {
+public:
+    QStringList asked;
+    QStringList images;
+    explicit Reader(const QString& html)
+    {
+        setHtml(html);
+        for (QTextBlock b = begin(); b.isValid(); b = b.next())
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    images << it.fragment().charFormat().toImageFormat().name();
+    }
+
+protected:
+    QVariant loadResource(int, const QUrl& name) override
+    {
+        asked << name.toString();
+        return {};
+    }
+};
+
+}  // namespace
+
+class TestMarkup : public QObject {
+    Q_OBJECT
+private slots:
+    // Only names the image fetch accepts, and only regular files whose real path stays
+    // inside "data"; nothing else is opened.
+    void dataFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("found");   // below data; empty: refused
+        QTest::newRow("picture") << "red.png" << "red.png";
+        QTest::newRow("in a folder") << "sub/green.png" << "sub/green.png";
+        QTest::newRow("link inside data") << "red-link.png" << "red.png";
+        QTest::newRow("missing") << "none.png" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("FIFO") << "fifo.png" << "";
+        QTest::newRow("link to /dev/zero") << "zero.png" << "";
+        QTest::newRow("link out of data") << "far-link.png" << "";
+        QTest::newRow("folder") << "folder.png" << "";
+        QTest::newRow("parent") << "../outside.png" << "";
+        QTest::newRow("dot segment") << "sub/../red.png" << "";
+        QTest::newRow("absolute") << "@ROOT/far.png" << "";
+        QTest::newRow("device") << "/dev/zero" << "";
+        QTest::newRow("file URL") << "file:///dev/zero" << "";
+    }
+    void dataFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, found);
+        Course c;
+        name.replace("@ROOT", c.root.path());
+        const QString real = QFileInfo(c.data).canonicalFilePath();
+        QCOMPARE(Markup::DataFile(QDir(c.data), name), found.isEmpty() ? QString() : real + "/" + found);
+    }
+
+    // The label's text holds the description with the data folder's pictures embedded; the
+    // FIFO, /dev/zero, files outside "data" and background images are gone, so reading the
+    // text asks for nothing. Built and painted at once.
+    void html()
+    {
+        Course c;
+        const QString markup =
+            "<html><head><link rel='stylesheet' href='/dev/zero'><style>@import url(/dev/zero);</style></head>"
+            "<body background='" + c.data + "/fifo.png'>"
+            "<p style='background-image: url(" + c.data + "/fifo.png)'>Intro <b>bold</b> "
+            "<img src='fifo.png'><img src='/dev/zero'><img src='" + c.root.path() + "/far.png'>"
+            "<img src='../outside.png'><img src='zero.png'><img src='file://" + c.data + "/red.png'>"
+            "<img src='red.png' width=20 height=20> and <img src='/img/sub/green.png'></p>"
+            "<table background='" + c.data + "/fifo.png'><tr><td background='/dev/zero'>cell</td></tr></table>"
+            "<a href='https://example.com/x'>link</a></body></html>";
+        QElapsedTimer clock;
+        clock.start();
+        const QString html = Markup::Html(markup, c.data);
+        QLabel label;
+        label.setTextFormat(Qt::RichText);
+        label.setText(html);
+        label.resize(400, 300);
+        const QImage shown = label.grab().toImage();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+        const Reader read(html);
+        QVERIFY2(read.asked.isEmpty(), qPrintable(read.asked.join(", ")));
+        QCOMPARE(read.images.size(), 2);
+        for (const QString& image : read.images)
+            QVERIFY(image.startsWith("data:image/png;base64,"));
+        QVERIFY(!html.contains("fifo") && !html.contains("/dev/zero") && !html.contains("far.png")
+                && !html.contains("outside"));
+        const QString text = read.toPlainText();
+        QVERIFY2(text.contains("Intro bold") && text.contains("and") && text.contains("cell") && text.contains("link"),
+                 qPrintable(text));
+        QVERIFY(html.contains("href=\"https://example.com/x\""));
+
+        // The two pictures of "data" are on screen; none of the others.
+        QVERIFY(HasColour(shown, Qt::red));
+        QVERIFY(HasColour(shown, Qt::green));
+        QVERIFY(!HasColour(shown, Qt::cyan));
+        QVERIFY(!HasColour(shown, Qt::yellow));
+    }
+
+    // The text of markup is read without loading its backgrounds or style sheets.
+    void plainText()
+    {
+        Course c;
+        const QString fifo = c.data + "/fifo.png";
+        QCOMPARE(Markup::PlainText("<html><head><link rel='stylesheet' href='" + fifo + "'></head><body background='"
+                                   + fifo + "'><table background='" + fifo + "'><tr><td background='" + fifo
+                                   + "'>cell</td></tr></table><p style='background-image: url(" + fifo
+                                   + ")'>text</p></body></html>")
+                     .split('\n', Qt::SkipEmptyParts),
+                 QStringList({"cell", "text"}));
+    }
+
+    // Markup without anything to load looks exactly as the server wrote it.
+    void formattingKept_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::newRow("link, bold, line height")
+            << "<style>a {color: #00F}</style><div style='line-height: 1.1;'>\u200ECook <a href='https://x/y'>well</a>"
+               " and <b>bold</b> text, long enough to wrap around the label's width, twice or more.</div>";
+        QTest::newRow("paragraphs and a list")
+            << "<div style='line-height: 1.1;'>\u200F<p>One</p><p>Two <i>more</i></p><ul><li>a</li><li>b</li></ul></div>";
+        QTest::newRow("line break and entity") << "<div style='line-height: 1.1;'>Salt &amp; pepper<br>next</div>";
+        QTest::newRow("table and heading") << "<div>Text<table><tr><td>c1</td><td>c2</td></tr></table><h3>Head</h3>end</div>";
+    }
+    void formattingKept()
+    {
+        QFETCH(QString, markup);
+        QLabel server, safe;
+        for (QLabel* label : {&server, &safe}) {
+            label->setTextFormat(Qt::RichText);
+            label->setWordWrap(true);
+            label->setStyleSheet("font-size: 13px; color: #444");
+            label->setFixedWidth(320);
+        }
+        server.setText(markup);
+        safe.setText(Markup::Html(markup, QString()));
+        server.adjustSize();
+        safe.adjustSize();
+        QCOMPARE(safe.grab().toImage(), server.grab().toImage());
+    }
+
+    // The limits: no data folder, no pictures; one description embeds at most maxImageBytes
+    // of picture files, in document order, and no picture whose header promises more than
+    // maxImagePixels. The text stays either way.
+    void limits_data()
+    {
+        QTest::addColumn<bool>("withFolder");
+        QTest::addColumn<int>("side");        // the picture is side by side pixels
+        QTest::addColumn<int>("padding");     // bytes after the picture's end
+        QTest::addColumn<int>("references");
+        QTest::addColumn<int>("embedded");
+        const int max = int(Markup::maxImageBytes);
+        QTest::newRow("no data folder") << false << 8 << 0 << 1 << 0;
+        QTest::newRow("small, three times") << true << 8 << 0 << 3 << 3;
+        QTest::newRow("file too large") << true << 8 << max << 1 << 0;
+        QTest::newRow("two fit, the third not") << true << 8 << max / 3 << 3 << 2;
+        QTest::newRow("adjacent copies") << true << 8 << max / 3 << 50 << 2;
+        QTest::newRow("too many pixels") << true << 4097 << 0 << 1 << 0;
+        QTest::newRow("most pixels") << true << 4096 << 0 << 1 << 1;
+    }
+    void limits()
+    {
+        QFETCH(bool, withFolder);
+        QFETCH(int, side);
+        QFETCH(int, padding);
+        QFETCH(int, references);
+        QFETCH(int, embedded);
+        Course c;
+        QImage picture(side, side, QImage::Format_Mono);
+        picture.fill(0);
+        QVERIFY(picture.save(c.data + "/pic.png", "PNG"));
+        QFile file(c.data + "/pic.png");
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write(QByteArray(padding, '\0')), qint64(padding));
+        file.close();
+        const QString html = Markup::Html("Text " + QString("<img src='pic.png'>").repeated(references) + " end",
+                                          withFolder ? c.data : QString());
+        const Reader read(html);
+        QCOMPARE(read.images.size(), embedded);
+        QVERIFY(read.toPlainText().contains("Text"));
+        QVERIFY(read.toPlainText().contains("end"));
+    }
+
+    // Only http and https links reach the browser.
+    void open_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://example.com/page?a=1" << true;
+        QTest::newRow("http") << "http://example.com/" << true;
+        QTest::newRow("upper case scheme") << "HTTPS://example.com/" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("custom scheme") << "orva://open?x=1" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("relative") << "notes.html" << false;
+        QTest::newRow("no host") << "https:///etc/passwd" << false;
+    }
+    void open()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        Browser browser;
+        const QStringList schemes{"https", "http", "file", "orva", "javascript", ""};
+        for (const QString& s : schemes)
+            QDesktopServices::setUrlHandler(s, &browser, "Open");
+        const bool handed = Markup::Open(link);
+        for (const QString& s : schemes)
+            QDesktopServices::unsetUrlHandler(s);
+        QCOMPARE(handed, opened);
+        QCOMPARE(browser.opened.size(), opened ? 1 : 0);
+        if (opened)
+            QCOMPARE(browser.opened[0], QUrl(link));
+    }
+
+    // A tool tip shows the text as written: the toolkit reads it as rich text exactly when
+    // it looks like markup, and then it renders to the same text.
+    void tip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "Getting Started";
+        QTest::newRow("a tag") << "1. The <div> tag";
+        QTest::newRow("an image") << "<img src=/dev/zero>";
+        QTest::newRow("an entity") << "a &lt; b";
+        QTest::newRow("ampersand") << "Tom & Jerry";
+        QTest::newRow("bold") << "<b>loud</b>";
+    }
+    void tip()
+    {
+        QFETCH(QString, text);
+        const QString tip = Markup::Tip(text);
+        QCOMPARE(ShownTip(tip), text);
+        QVERIFY(!tip.contains("<img"));
+    }
+};
+
+QTEST_MAIN(TestMarkup)
+#include "tst_markup.moc"
