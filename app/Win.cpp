@@ -109,6 +109,9 @@ Win::~Win()
 {
     // Ends the engine's threads before the views its queued reports would reach go away.
     delete decoder;
+    // Pictures the Player sent before it stopped are still on their way to the view, which
+    // owns them from then on: let them arrive, so they are freed with the surface.
+    QCoreApplication::sendPostedEvents(main, QEvent::MetaCall);
 }
 
 QWidget* Win::Logo()

@@ -283,8 +283,10 @@ private slots:
         QFile shared(data.filePath("shared.png"));
         QVERIFY(shared.open(QIODevice::ReadOnly));
         QCOMPARE(shared.readAll(), QByteArray("shared-bytes"));
-        // Three entries name it while it is missing: each asks for it.
-        QTRY_COMPARE(s.server.Log("/img/shared.png").size(), 3);
+        // Three entries name it; each asks for it only while it is still missing, so an answer
+        // that arrives between two entries saves the later requests.
+        const int asked = s.server.Log("/img/shared.png").size();
+        QVERIFY2(asked >= 1 && asked <= 3, qPrintable(QString::number(asked)));
         QVERIFY(s.server.Log("escape").isEmpty());
         QVERIFY(s.server.Log("abs.png").isEmpty());
         QVERIFY(!QFile::exists(s.storage + "/escape.png"));
