@@ -16,6 +16,17 @@ function(orva_add_test name)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")   # instrumented code runs two to three times slower
   endif()
   set(env QT_QPA_PLATFORM=offscreen ${T_ENV})
+  if(ORVA_SANITIZE AND "QT_QPA_PLATFORM=xcb" IN_LIST T_ENV)
+    # Mesa unloads its software driver before the leak check runs, and the blocks that the
+    # driver's globals still point to then look leaked. Loaded up front, the driver stays.
+    # The sanitizer's runtime must come first in that list.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                    OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+    find_file(ORVA_MESA_DRIVER swrast_dri.so PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri NO_DEFAULT_PATH)
+    if(ORVA_MESA_DRIVER)
+      list(APPEND env "LD_PRELOAD=${asan_runtime}:${ORVA_MESA_DRIVER}")
+    endif()
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

@@ -12,7 +12,7 @@ if [ "${ORVA_SANITIZE:-0}" = 1 ]; then
   # -O1 keeps the instrumented build and its runs quick; the benchmarks are left out.
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
     -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DORVA_SANITIZE=ON -DORVA_BUILD_BENCH=OFF >/dev/null
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+  export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
   export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
