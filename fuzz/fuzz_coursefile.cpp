@@ -6,7 +6,7 @@
 #include "library/CourseDocument.h"
 #include "library/CourseFile.h"
 
-#include <QJsonDocument>
+#include <QVariantMap>
 
 namespace {
 
@@ -40,7 +40,10 @@ int OrvaFuzzOne(const uint8_t* data, size_t size)
     FUZZ_CHECK(CourseFile::Parse(f.Text(), defaultDomain, &back, &backError));
     FUZZ_CHECK(back.lid == f.lid && back.cid == f.cid && back.tag == f.tag);
     FUZZ_CHECK(back.cpath == f.cpath && back.cdomain == f.cdomain);
-    FUZZ_CHECK(QJsonDocument(back.info).toJson() == QJsonDocument(f.info).toJson());
+    // Compared by content: Qt 5.15 sorts a key that starts with U+FEFF by its raw form but
+    // reads it back without the U+FEFF, so the two objects may list equal keys in another
+    // order (and value() does not find such a key; no reader of ours asks for one).
+    FUZZ_CHECK(back.info.toVariantMap() == f.info.toVariantMap());
 
     const QString folder = CourseFile::FolderName(CourseDocument::Text(f.info.value(QLatin1String("name"))));
     FUZZ_CHECK(!folder.isEmpty() && folder.size() <= 120);
