@@ -20,11 +20,10 @@ bool LowerHex(const QString& s)
     return true;
 }
 
-// The summary's content with every U+FEFF taken out of its keys. Qt 5.15 drops a U+FEFF at
-// the start of a key each time it reads the key back from its JSON object (and sorts the
-// key by its raw form, so value() cannot find it), so such a key loses one U+FEFF per
-// write and read. No reader of ours asks for such a key; every other key and every value
-// must come back as written.
+// The summary's content with every U+FEFF taken out of its keys and texts. Qt 5.15's JSON
+// reader drops a U+FEFF at the start of a key or a text each time it reads one (and sorts
+// such a key by its raw form, so value() cannot find it), so these lose one U+FEFF per
+// write and read. Everything else must come back as written.
 QVariant Content(const QJsonValue& v)
 {
     if (v.isObject()) {
@@ -40,6 +39,8 @@ QVariant Content(const QJsonValue& v)
             l << Content(e);
         return l;
     }
+    if (v.isString())
+        return v.toString().remove(QChar(0xfeff));
     return v.toVariant();
 }
 

@@ -158,8 +158,8 @@ def course_file_seeds():
                          "tag: ab\ncpath: 0123456789ABCDEF0123456789abcdef01234567\nnote:\n",
         "valid_domain_caps": replace("cdomain:", "cdomain: .DL.Example.ORG\n"),
         "valid_info_name": replace("info:", 'info: {"name":" ..a/b\\\\c:d*e?f\\"g<h>i|j\\u0085 .. ","n":[1.5,-0,true]}\n'),
-        # Found by fuzzing: summary keys starting with U+FEFF (see fuzz_coursefile.cpp).
-        "valid_info_bom_key": replace("info:", 'info: {"~":1,"\ufeff\ufeffn":[0.5,-0,true],"o":{"\ufeffk":"\ufeffv"}}\n'),
+        # Found by fuzzing: summary keys and texts starting with U+FEFF (see fuzz_coursefile.cpp).
+        "valid_info_bom_key": replace("info:", 'info: {"~":1,"\ufeff\ufeffn":[0.5,-0,true],"o":{"\ufeffk":"\ufeff\ufeffv"}}\n'),
         "invalid_empty": "",
         "invalid_json": '{"lid": "4f0c"}',
         "invalid_version": replace("orvacourse:", "orvacourse: 2\n"),
