@@ -7,8 +7,9 @@
 #include "library/CourseFile.h"
 
 #include <QJsonArray>
-#include <QVariantList>
-#include <QVariantMap>
+#include <QJsonDocument>
+#include <QSet>
+#include <QStringList>
 
 namespace {
 
@@ -20,28 +21,45 @@ bool LowerHex(const QString& s)
     return true;
 }
 
-// The summary's content with every U+FEFF taken out of its keys and texts. Qt 5.15's JSON
-// reader drops a U+FEFF at the start of a key or a text each time it reads one (and sorts
-// such a key by its raw form, so value() cannot find it), so these lose one U+FEFF per
-// write and read. Everything else must come back as written.
-QVariant Content(const QJsonValue& v)
+// The summary's content as a text with the U+FEFF at the start of every key and string
+// value taken out, and the keys of each object sorted. Qt 5.15's JSON reader drops a U+FEFF
+// at the start of a key or a text each time it reads one (and sorts such a key by its raw
+// form, so value() cannot find it), so these lose one U+FEFF per write and read. Two keys
+// of one object that are equal without it are written as the same key, and reading that
+// back keeps one of them: *collided says so, and the caller does not compare then.
+// Everything else must come back as written.
+QString Content(const QJsonValue& v, bool* collided)
 {
+    auto text = [](QString s) {
+        int n = 0;
+        while (n < s.size() && s[n] == QChar(0xfeff))
+            ++n;
+        s.remove(0, n);
+        return QString::number(s.size()) + QLatin1Char(':') + s;  // length first: unambiguous
+    };
     if (v.isObject()) {
-        QVariantMap m;
+        QStringList entries;
+        QSet<QString> keys;
         const QJsonObject o = v.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it)
-            m.insert(QString(it.key()).remove(QChar(0xfeff)), Content(it.value()));
-        return m;
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QString key = text(it.key());
+            if (keys.contains(key))
+                *collided = true;
+            keys.insert(key);
+            entries << key + Content(it.value(), collided);
+        }
+        entries.sort();
+        return QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}');
     }
     if (v.isArray()) {
-        QVariantList l;
+        QStringList elements;
         for (const QJsonValue& e : v.toArray())
-            l << Content(e);
-        return l;
+            elements << Content(e, collided);
+        return QLatin1Char('[') + elements.join(QLatin1Char(',')) + QLatin1Char(']');
     }
     if (v.isString())
-        return v.toString().remove(QChar(0xfeff));
-    return v.toVariant();
+        return text(v.toString());
+    return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace
@@ -66,7 +84,10 @@ int OrvaFuzzOne(const uint8_t* data, size_t size)
     FUZZ_CHECK(CourseFile::Parse(f.Text(), defaultDomain, &back, &backError));
     FUZZ_CHECK(back.lid == f.lid && back.cid == f.cid && back.tag == f.tag);
     FUZZ_CHECK(back.cpath == f.cpath && back.cdomain == f.cdomain);
-    FUZZ_CHECK(Content(back.info) == Content(f.info));
+    bool collided = false;
+    const QString before = Content(f.info, &collided);
+    if (!collided)
+        FUZZ_CHECK(Content(back.info, &collided) == before);
 
     const QString folder = CourseFile::FolderName(CourseDocument::Text(f.info.value(QLatin1String("name"))));
     FUZZ_CHECK(!folder.isEmpty() && folder.size() <= 120);

@@ -159,7 +159,8 @@ def course_file_seeds():
         "valid_domain_caps": replace("cdomain:", "cdomain: .DL.Example.ORG\n"),
         "valid_info_name": replace("info:", 'info: {"name":" ..a/b\\\\c:d*e?f\\"g<h>i|j\\u0085 .. ","n":[1.5,-0,true]}\n'),
         # Found by fuzzing: summary keys and texts starting with U+FEFF (see fuzz_coursefile.cpp).
-        "valid_info_bom_key": replace("info:", 'info: {"~":1,"\ufeff\ufeffn":[0.5,-0,true],"o":{"\ufeffk":"\ufeff\ufeffv"}}\n'),
+        "valid_info_bom_key": replace("info:", 'info: {"~":1,"\ufeff\ufeffn":[0.5,-0,true],"o":{"\ufeffk":"\ufeff\ufeffv"},"~\ufeff":1,"\ufeff=":[1]}\n'),
+        "valid_info_bom_collision": replace("info:", 'info: {"~":1,"\ufeff\ufeff~":[1]}\n'),
         "invalid_empty": "",
         "invalid_json": '{"lid": "4f0c"}',
         "invalid_version": replace("orvacourse:", "orvacourse: 2\n"),
