@@ -1,6 +1,8 @@
 // libFuzzer target for the .kivo reader: opens the input through a custom AVIOContext
 // over memory, reads every packet, seeks with flags 0, 1 and 16 (and once through
-// stream -1), reads a little after each seek, and closes. See fuzz/README.md.
+// stream -1), reads a little after each seek, and closes. Returns 1 when the input opened.
+// See fuzz/README.md.
+#include "fuzz/FuzzCheck.h"
 #include "media/Kivo.h"
 
 extern "C" {
@@ -10,6 +12,15 @@ extern "C" {
 #include <cstring>
 
 namespace {
+
+// FFmpeg allocates a packet's announced size before reading it (up to 5 MB, see
+// av_get_packet), so a fuzzed index of large sizes spent most of the time allocating and
+// poisoning memory that is never filled. Above this cap FFmpeg's allocations fail instead
+// and the read ends in AVERROR(ENOMEM), a path the reader passes on as it passes on every
+// read error; packets between the input's size and the cap still take the end-of-input
+// paths. The reader's own allocations grow with the bytes it has read, so for inputs of a
+// few kilobytes they stay far below the cap: opening must never end in ENOMEM.
+constexpr size_t kMaxAlloc = 1 << 20;
 
 struct Src {
     const uint8_t* data;
@@ -57,10 +68,10 @@ void Drain(AVFormatContext* ctx, AVPacket* pkt, int limit)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int OrvaFuzzOne(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (av_log_set_level(AV_LOG_QUIET), true);
-    (void)quiet;
+    static const bool once = (av_log_set_level(AV_LOG_QUIET), av_max_alloc(kMaxAlloc), true);
+    (void)once;
     Src src{data, int64_t(size), 0};
     const int bufSize = size % 3 == 0 ? 512 : size % 3 == 1 ? 4096 : 32768;  // vary AVIO paths
     uint8_t* buf = static_cast<uint8_t*>(av_malloc(size_t(bufSize)));
@@ -70,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     AVFormatContext* ctx = nullptr;
-    if (kivo_open_input(&ctx, pb) >= 0) {
+    const int rc = kivo_open_input(&ctx, pb);
+    FUZZ_CHECK(size > kMaxAlloc / 64 || rc != AVERROR(ENOMEM));
+    const bool opened = rc >= 0;
+    if (opened) {
         AVPacket* pkt = av_packet_alloc();
         Drain(ctx, pkt, 1 << 30);  // every packet (bounded by the index)
         int64_t tail = 0;
@@ -91,5 +105,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     av_freep(&pb->buffer);
     avio_context_free(&pb);
-    return 0;
+    return opened ? 1 : 0;
 }
