@@ -69,21 +69,28 @@ private slots:
         const QRect fit = WMain::Fit(win->main->width(), win->main->height(), 320, 180);
         QCOMPARE(win->main->surfaceWidget->geometry(), fit);
 
-        // A real screenshot of the window on the X server.
+        // A real screenshot of the window on the X server. The X server shows what was drawn
+        // a moment ago, later under load (the sanitizer build): shots are taken until the
+        // picture is up, for a few seconds at most.
+        QImage shot;
+        const QPoint origin = win->main->mapTo(win, QPoint(0, 0));
+        auto at = [&](QPoint p) {
+            const qreal ratio = shot.width() / qreal(win->width());
+            return shot.pixel(int((origin.x() + p.x()) * ratio), int((origin.y() + p.y()) * ratio));
+        };
+        // The picture fills its rectangle: its upper part shows the colour bars, not black;
+        // outside the fitted rectangle (between header and picture) the player stays black.
+        const QPoint inside(fit.center().x(), fit.top() + fit.height() / 4);
+        const QPoint outside(fit.center().x(), fit.top() - 10);
+        auto shown = [&] {
+            shot = win->screen()->grabWindow(win->winId()).toImage();
+            return !Dark(at(inside)) && (fit.top() <= 90 || Dark(at(outside)));
+        };
         QTest::qWait(200);
-        const QImage shot = win->screen()->grabWindow(win->winId()).toImage();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
         const QString saved = QDir::temp().filePath(QStringLiteral("orva-playing-%1.png").arg(gpu ? "opengl" : "raster"));
         shot.save(saved);
         qInfo("screenshot: %s", qPrintable(saved));
-        const QPoint origin = win->main->mapTo(win, QPoint(0, 0));
-        const qreal ratio = shot.width() / qreal(win->width());
-        auto at = [&](QPoint p) { return shot.pixel(int((origin.x() + p.x()) * ratio), int((origin.y() + p.y()) * ratio)); };
-        // The picture fills its rectangle: its upper part shows the colour bars, not black.
-        const QPoint inside(fit.center().x(), fit.top() + fit.height() / 4);
-        QVERIFY2(!Dark(at(inside)), qPrintable(QString::number(at(inside), 16)));
-        // Outside the fitted rectangle (between header and picture) the player stays black.
-        if (fit.top() > 90)
-            QVERIFY(Dark(at(QPoint(fit.center().x(), fit.top() - 10))));
         // The control bar sits at the bottom edge over the player.
         QCOMPARE(win->main->foot->geometry().bottom(), win->main->height() - 1);
 
