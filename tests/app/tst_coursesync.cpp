@@ -234,6 +234,21 @@ class TestCourseSync : public QObject {
         }
     };
 
+    // A course of one video lesson (with these chapters) whose file only the content server
+    // has; the scene is made and the server holds the file.
+    bool ServeLesson(Scene& s, const QJsonArray& chapters)
+    {
+        const qint64 size = QFileInfo(lesson).size();
+        QJsonObject entry{{"type", "vid"}, {"stat", 1}, {"_id", QString(Mid)}, {"name", "Lesson"},
+                          {"time", 4000}, {"size", QJsonArray{size, 0}}, {"cdn", QJsonArray{1, 0}}};
+        if (!chapters.isEmpty())
+            entry["items"] = chapters;
+        if (!s.Make(tls.path(), Info(false), QJsonArray{entry}))
+            return false;
+        const QString served = s.server.Content() + "/" + LidHex + "/" + Cpath + "/" + CidHex;
+        return QDir().mkpath(served) && QFile::copy(lesson, served + "/" + Mid + ".kivo");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -450,13 +465,8 @@ private slots:
     void lessonPlaysWhileFetched()
     {
         const qint64 size = QFileInfo(lesson).size();
-        const QJsonArray data{QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", QString(Mid)}, {"name", "Lesson"},
-                                          {"time", 4000}, {"size", QJsonArray{size, 0}}, {"cdn", QJsonArray{1, 0}}}};
         Scene s;
-        QVERIFY(s.Make(tls.path(), Info(false), data));
-        const QString served = s.server.Content() + "/" + LidHex + "/" + Cpath + "/" + CidHex;
-        QVERIFY(QDir().mkpath(served));
-        QVERIFY(QFile::copy(lesson, served + "/" + Mid + ".kivo"));
+        QVERIFY(ServeLesson(s, QJsonArray()));
         s.Open();
         QTRY_VERIFY(s.win->main->surface);
 
@@ -479,15 +489,8 @@ private slots:
     // (its stop looks at the last lesson for the display-sleep rule).
     void rowsForgottenWhenThePageIsRebuilt()
     {
-        const qint64 size = QFileInfo(lesson).size();
-        const QJsonArray data{QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", QString(Mid)}, {"name", "Lesson"},
-                                          {"time", 4000}, {"size", QJsonArray{size, 0}}, {"cdn", QJsonArray{1, 0}},
-                                          {"items", QJsonArray{QJsonObject{{"name", "Chapter"}, {"time", 1}}}}}};
         Scene s;
-        QVERIFY(s.Make(tls.path(), Info(false), data));
-        const QString served = s.server.Content() + "/" + LidHex + "/" + Cpath + "/" + CidHex;
-        QVERIFY(QDir().mkpath(served));
-        QVERIFY(QFile::copy(lesson, served + "/" + Mid + ".kivo"));
+        QVERIFY(ServeLesson(s, QJsonArray{QJsonObject{{"name", "Chapter"}, {"time", 1}}}));
         s.Open();
         QList<WMedia*> rows = s.win->side->findChildren<WMedia*>();
         QCOMPARE(rows.size(), 1);
