@@ -8,6 +8,7 @@
 #include "app/core/Globals.h"
 #include "app/core/SleepGuard.h"
 #include "library/WContent.h"
+#include "lessons/MText.h"
 #include "media/Decoder.h"
 #include "player/BButton.h"
 #include "player/MError.h"
@@ -86,6 +87,9 @@ Win::Win()
     Icon::Build();
     side->Init();
     main->Init();
+    main->text = new MText(main);
+    main->text->stackUnder(main->sideButton);
+    main->text->setFixedSize(main->size());
 
     guard = MakeSleepGuard();
     // The decoder runs its own thread at time-critical priority, registers the types its

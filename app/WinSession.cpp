@@ -5,6 +5,8 @@
 
 #include "app/WDialog.h"
 #include "library/WSide.h"
+#include "lessons/MText.h"
+#include "player/BButton.h"
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
 #include "media/Decoder.h"
@@ -73,7 +75,11 @@ void Win::Start(WContent* item)
         break;
     }
     case WContent::TEXT:
-        // The text lesson's screen comes with text lessons; until then only the item is open.
+        main->HideAll();
+        main->sideButton->show();
+        static_cast<MText*>(main->text)->Show(item->item.name, static_cast<WText*>(item)->text,
+                                              folder.absoluteFilePath(QStringLiteral("data")));
+        main->Controls(true);
         break;
     case WContent::EXAM:
         examItem = item;
