@@ -135,7 +135,14 @@ void SDownloader::OnReadyRead()
     const QByteArray block = reply->read(std::min<qint64>(reply->bytesAvailable(), room));
     if (block.isEmpty())
         return;
-    const qint64 written = file->write(block);
+    qint64 written = file->write(block);
+    // A write can stop part way without an error (the volume filled up just then); the rest
+    // is tried once more, which either goes through or fails with the error it ran into.
+    if (written >= 0 && written < block.size()) {
+        const qint64 more = file->write(block.constData() + written, block.size() - written);
+        if (more > 0)
+            written += more;
+    }
     if (written != block.size()) {
         code = 3;
         reply->abort();
