@@ -7,6 +7,7 @@
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
 #include "app/core/SleepGuard.h"
+#include "downloads/SDownloads.h"
 #include "library/WContent.h"
 #include "lessons/MText.h"
 #include "media/Decoder.h"
@@ -85,6 +86,8 @@ Win::Win()
     QCoreApplication::processEvents();
 
     Icon::Build();
+    downloads = new SDownloads(side);
+    side->downloads = downloads;
     side->Init();
     main->Init();
     main->text = new MText(main);
@@ -102,6 +105,8 @@ Win::Win()
     net = new QNetworkAccessManager(this);
     net->setTransferTimeout(60000);
     net->setAutoDeleteReplies(true);
+
+    DownloadHours();
 
     clock = startTimer(1000, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);
@@ -234,6 +239,16 @@ void Win::Target(const QSize& viewSize)
     decoder->targetWidth = qRound(viewSize.width() * ratio);
     decoder->targetHeight = qRound(viewSize.height() * ratio);
     decoder->scalePending.store(true, std::memory_order_release);
+}
+
+void Win::DownloadHours()
+{
+    downloads->Set(CONFS->dlfrom, CONFS->dltill);
+}
+
+void Win::Queued(int id, const QByteArray& mid, int low, qint64 size, const QString& name)
+{
+    downloads->Append(id, lid, cid, mid, low, size, name);
 }
 
 void Win::SideTog()

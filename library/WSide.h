@@ -26,7 +26,7 @@ public:
     SCourses* courses;              // the course list
     SCourse* course = nullptr;      // the open course's page, made by Init
     WPane* settings = nullptr;      // the settings page; none yet
-    WPane* downloads = nullptr;     // the download list; none yet
+    WPane* downloads = nullptr;     // the download list, made by the window before Init
     SAdd* add;                      // how courses enter the library
 
     // Rebuilds the course list from the store and shows it, or the add-course page when the
