@@ -8,6 +8,7 @@
 #include "app/core/Globals.h"
 #include "app/core/SleepGuard.h"
 #include "downloads/SDownloads.h"
+#include "settings/SSettings.h"
 #include "library/WContent.h"
 #include "lessons/MText.h"
 #include "media/Decoder.h"
@@ -88,6 +89,8 @@ Win::Win()
     Icon::Build();
     downloads = new SDownloads(side);
     side->downloads = downloads;
+    // Building the settings page applies the stored download window to the list.
+    side->settings = new SSettings(downloads, side);
     side->Init();
     main->Init();
     main->text = new MText(main);
@@ -105,8 +108,6 @@ Win::Win()
     net = new QNetworkAccessManager(this);
     net->setTransferTimeout(60000);
     net->setAutoDeleteReplies(true);
-
-    DownloadHours();
 
     clock = startTimer(1000, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);
@@ -239,11 +240,6 @@ void Win::Target(const QSize& viewSize)
     decoder->targetWidth = qRound(viewSize.width() * ratio);
     decoder->targetHeight = qRound(viewSize.height() * ratio);
     decoder->scalePending.store(true, std::memory_order_release);
-}
-
-void Win::DownloadHours()
-{
-    downloads->Set(CONFS->dlfrom, CONFS->dltill);
 }
 
 void Win::Queued(int id, const QByteArray& mid, int low, qint64 size, const QString& name)

@@ -173,9 +173,6 @@ private:
     QWidget* Logo();
     void Connect();
     void Target(const QSize& viewSize);   // the decoder's picture size for a view this big
-    // Opens the download list's window with the stored hours ("dlfrom", "dltill"; off when
-    // "dlfrom" is -1). The settings page takes this over once it exists.
-    void DownloadHours();
     // Window buttons (Win.cpp).
     void Pin();
     void Minimize();

@@ -82,6 +82,10 @@ void WSide::Init()
         column->addWidget(downloads);
         connect(downloads->back, &QPushButton::clicked, this, &WSide::Home);
     }
+    if (settings) {
+        column->addWidget(settings);
+        connect(settings->back, &QPushButton::clicked, this, &WSide::Home);
+    }
     course = new SCourse(this);
     column->addWidget(course);
     connect(course->back, &QPushButton::clicked, this, &WSide::Leave);
