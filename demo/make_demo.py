@@ -24,7 +24,7 @@ import zlib
 from concurrent.futures import ThreadPoolExecutor
 
 # Raise when the tree's content changes, so older trees are rebuilt.
-VERSION = "2"
+VERSION = "3"
 
 LID = "0d3e0c0a5e0d3e0c0a5e0001"
 CID = "0d3e0c0a5e0d3e0c0a5e0002"
@@ -238,7 +238,6 @@ def media_entry(lesson, facts, desc, img=None):
 
 def course_document(facts):
     text = (
-        "<h2>Reading a text lesson</h2>"
         "<p>Text lessons are short pages with pictures. This one shows how a course "
         "travels from the server to your screen:<br/>\n  <img src=\"/img/panorama.png\"></p>"
         "<p>A wide picture like the one above shrinks to the width of the window and never grows "

@@ -8,6 +8,7 @@
 #include "player/WSlider.h"
 #include "settings/SettingsRules.h"
 
+#include <QAbstractItemView>
 #include <QAudioDeviceInfo>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +20,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +52,9 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
     form->setVerticalSpacing(10);
     form->setLabelAlignment(Qt::AlignLeft);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // A field that does not fit beside its label in the sidebar's width (the quality buttons
+    // in a wide font) goes below it rather than past the sidebar's edge.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     page->addWidget(box);
     page->addStretch();
 
@@ -77,7 +85,10 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
     buffer->setOrientation(Qt::Horizontal);
     buffer->setLayoutDirection(Qt::LeftToRight);
     bufferLabel = new QLabel(BufferText(buffer->value()));
-    bufferLabel->setFixedWidth(70);
+    // At least 70 pixels, and as wide as the longest text it can show in this font, so the
+    // number is never cut off while the slider moves.
+    bufferLabel->ensurePolished();
+    bufferLabel->setFixedWidth(std::max(70, bufferLabel->fontMetrics().horizontalAdvance(BufferText(99)) + 2));
     form->addRow(bufferLabel, buffer);
     connect(buffer, &QSlider::valueChanged, this, [this](int v) { bufferLabel->setText(BufferText(v)); });
     // While the slider is dragged only the label follows; the store is written once.
@@ -116,7 +127,11 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
     for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
         devices << info.deviceName();
     device = Combo(devices, CONFS->adevice);
+    // Sized to its contents, but a long device name must not push the page wider than the
+    // sidebar: the box takes the row's width and its list shows the names whole.
     device->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    device->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    device->view()->setMinimumWidth(device->view()->sizeHintForColumn(0) + 10);
     form->addRow(tr("Device"), device);
     connect(device, &QComboBox::currentTextChanged, this, [](const QString& text) {
         CONFS->adevice = text;
@@ -149,6 +164,9 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
     form->addRow(reset);
     connect(reset, &QPushButton::clicked, this, &SSettings::Reset);
 
+    for (QWidget* w : std::initializer_list<QWidget*>{language, fromBox, tillBox, buffer, device, sample, rate})
+        w->installEventFilter(this);
+
     connect(language, &QComboBox::currentTextChanged, this, &SSettings::Language);
     connect(fromBox, &QComboBox::currentTextChanged, this, &SSettings::From);
     connect(tillBox, &QComboBox::currentTextChanged, this, &SSettings::Till);
@@ -162,6 +180,15 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
         fromBox->setCurrentText(QString::number(CONFS->dlfrom));
     }
     hide();
+}
+
+bool SSettings::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Wheel && watched != scroll->viewport()) {
+        QCoreApplication::sendEvent(scroll->viewport(), e);
+        return true;
+    }
+    return WPane::eventFilter(watched, e);
 }
 
 QLabel* SSettings::Section(const QString& text)

@@ -58,6 +58,11 @@ public:
     QCheckBox* amp;
     QPushButton* reset;
 
+protected:
+    // The wheel over a combo box or the buffer slider scrolls the page instead of changing the
+    // setting under the pointer.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     QLabel* Section(const QString& text);
     QCheckBox* Check(const QString& text, bool checked, const char* key, bool* field);

@@ -22,6 +22,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -272,7 +275,8 @@ private slots:
         p.page->buffer->setSliderDown(false);
         QCOMPARE(Stored("pcache"), QStringLiteral("57"));
         QCOMPARE(CONFS->pcache, 57);
-        QCOMPARE(p.page->bufferLabel->width(), 70);
+        QVERIFY(p.page->bufferLabel->width() >= 70);
+        QVERIFY(p.page->bufferLabel->width() >= p.page->bufferLabel->fontMetrics().horizontalAdvance("Buffer 99MB"));
     }
 
     // Each control writes its field and its key at once.
@@ -319,6 +323,25 @@ private slots:
             QCOMPARE(Stored("adevice"), other);
             QCOMPARE(CONFS->adevice, other);
         }
+    }
+
+    // The wheel over a combo box or the slider scrolls the page and changes no setting.
+    void wheelScrollsThePage()
+    {
+        Page p;
+        p.page->resize(350, 300);
+        p.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.page.get()));
+        for (QWidget* w : std::initializer_list<QWidget*>{p.page->rate, p.page->buffer}) {
+            const int before = p.page->scroll->verticalScrollBar()->value();
+            QWheelEvent wheel(QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(w, &wheel);
+            QVERIFY(p.page->scroll->verticalScrollBar()->value() > before);
+        }
+        QCOMPARE(p.page->rate->currentText(), QStringLiteral("Auto"));
+        QCOMPARE(p.page->buffer->value(), 2);
+        QCOMPARE(Stored("arate"), QString());
     }
 
     // A new language is stored and a restart is offered: "Later" only closes the offer.
