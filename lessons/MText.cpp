@@ -55,7 +55,7 @@ MText::MText(QWidget* parent) : QTextBrowser(parent)
     p.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
                       QVariant::fromValue(QScrollerProperties::OvershootWhenScrollable));
     scroller->setScrollerProperties(p);
-    document()->setDefaultStyleSheet(QStringLiteral("pre {white-space: normal}"));
+    document()->setDefaultStyleSheet(QString::fromLatin1(TextLesson::StyleSheet));
     document()->setDocumentMargin(20);
     hide();
 }

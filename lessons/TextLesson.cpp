@@ -31,6 +31,8 @@ QTextBlockFormat Centred()
 
 namespace TextLesson {
 
+const char* const StyleSheet = "pre {white-space: normal}";
+
 const QRegularExpression& Br()
 {
     static const QRegularExpression br(QStringLiteral("<br/?>\\s*<(pre|img)"));
@@ -41,7 +43,7 @@ QString Html(const QString& name, const QString& body, const QString& data)
 {
     const QString markup = QStringLiteral("<h2 style='text-align: center;'>") + name.toHtmlEscaped()
                            + QStringLiteral("</h2>") + QString(body).replace(Br(), QStringLiteral("<\\1"));
-    return Markup::Lesson(markup, data);
+    return Markup::Lesson(markup, data, QString::fromLatin1(StyleSheet));
 }
 
 QList<int> Images(const QTextDocument& doc)

@@ -13,14 +13,17 @@ class QTextDocument;
 
 namespace TextLesson {
 
+// The lesson document's default style sheet: preformatted blocks wrap like other text.
+extern const char* const StyleSheet;
+
 // "<br/?>\s*<(pre|img)": a line break, with any white space after it, right before a
 // preformatted block or a picture. Built once.
 const QRegularExpression& Br();
 
 // The lesson's markup as the browser gets it: the name as a centred heading (plain text,
 // escaped), then the body with every Br match replaced by "<\1" (the break goes: the block
-// or picture starts its own paragraph anyway), made safe by Markup::Lesson. data: the
-// course's "data" folder.
+// or picture starts its own paragraph anyway), made safe by Markup::Lesson (read with
+// StyleSheet). data: the course's "data" folder.
 QString Html(const QString& name, const QString& body, const QString& data);
 
 // Positions of the picture characters, in document order.

@@ -223,9 +223,10 @@ QString LessonFile(const QString& source, const QString& data)
     return {};
 }
 
-QString Lesson(const QString& markup, const QString& data)
+QString Lesson(const QString& markup, const QString& data, const QString& styleSheet)
 {
     Closed doc;
+    doc.setDefaultStyleSheet(styleSheet);
     doc.setHtml(markup);
     qint64 pixels = maxLessonPixels;
     Rewrite(doc, [&](const QString& name) -> QString {

@@ -53,7 +53,9 @@ QString LessonFile(const QString& source, const QString& data);
 // keeps within the limits above (in document order) is not embedded: its source becomes the
 // file's "file:" URL. Every other image and all background images are dropped. Should the
 // result still name anything else to load, the markup's plain text is returned instead.
-QString Lesson(const QString& markup, const QString& data);
+// styleSheet: the default style sheet the markup is read with (the browser's own), since
+// what it decides (white space, for one) is fixed in the result.
+QString Lesson(const QString& markup, const QString& data, const QString& styleSheet = QString());
 
 // The picture a lesson browser may show for an image source of Lesson's result: a null
 // image unless LessonFile still finds the file now and it is within the per-picture limits.

@@ -92,6 +92,7 @@ private slots:
         QTest::newRow("pictures apart") << "<p><img src='/img/a.png'> and <img src='/img/b.png'></p>"
                                         << "Name:125 | #:centred | and:125 | #:centred";
         QTest::newRow("break before preformatted") << "<p>a<br/> <pre>code</pre></p>" << "Name:125 | a:125 | code:125";
+        QTest::newRow("preformatted wraps like text") << "<pre>one   two\nthree</pre>" << "Name:125 | one two three:125";
         QTest::newRow("picture that cannot be shown") << "<p>a<img src='/img/none.png'>b</p>" << "Name:125 | ab:125";
     }
     void shape()
