@@ -129,6 +129,28 @@ private slots:
             QDesktopServices::unsetUrlHandler(scheme);
     }
 
+    // A click on a link (the browser scrolls by mouse drag) reaches the system browser.
+    void clickOnLink()
+    {
+        Browser browser;
+        QDesktopServices::setUrlHandler("https", &browser, "Open");
+        Course c;
+        MText text;
+        text.resize(500, 300);
+        text.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&text));
+        text.Show("Links", "<p>Read <a href='https://example.com/more'>more here</a> please</p>", c.data);
+        QTextCursor at = text.document()->find("more here");
+        QVERIFY(!at.isNull());
+        at.setPosition(at.selectionStart() + 2);
+        const QPoint point = text.cursorRect(at).center();
+        QTest::mousePress(text.viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseRelease(text.viewport(), Qt::LeftButton, {}, point);
+        QTRY_COMPARE(browser.opened.size(), 1);
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(browser.opened.first(), QUrl("https://example.com/more"));
+    }
+
     // Markup that never closes still opens, with its text.
     void brokenMarkup()
     {
