@@ -7,7 +7,10 @@
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
 #include "app/core/SleepGuard.h"
+#include "downloads/SDownloads.h"
+#include "settings/SSettings.h"
 #include "library/WContent.h"
+#include "lessons/MText.h"
 #include "media/Decoder.h"
 #include "player/BButton.h"
 #include "player/MError.h"
@@ -84,8 +87,15 @@ Win::Win()
     QCoreApplication::processEvents();
 
     Icon::Build();
+    downloads = new SDownloads(side);
+    side->downloads = downloads;
+    // Building the settings page applies the stored download window to the list.
+    side->settings = new SSettings(downloads, side);
     side->Init();
     main->Init();
+    main->text = new MText(main);
+    main->text->stackUnder(main->sideButton);
+    main->text->setFixedSize(main->size());
 
     guard = MakeSleepGuard();
     // The decoder runs its own thread at time-critical priority, registers the types its
@@ -230,6 +240,11 @@ void Win::Target(const QSize& viewSize)
     decoder->targetWidth = qRound(viewSize.width() * ratio);
     decoder->targetHeight = qRound(viewSize.height() * ratio);
     decoder->scalePending.store(true, std::memory_order_release);
+}
+
+void Win::Queued(int id, const QByteArray& mid, int low, qint64 size, const QString& name)
+{
+    downloads->Append(id, lid, cid, mid, low, size, name);
 }
 
 void Win::SideTog()

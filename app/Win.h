@@ -26,6 +26,7 @@ class QJsonArray;
 class QKeyEvent;
 class QNetworkAccessManager;
 class QSizeGrip;
+class SDownloads;
 class QSqlError;
 class WHead;
 class WMain;
@@ -113,6 +114,7 @@ public:
     void ForgetRows();
 
     // What the library pages ask of the window.
+    void Queued(int id, const QByteArray& mid, int low, qint64 size, const QString& name) override;
     void Idle() override;
     void ShowSide() override;   // shows the sidebar with its toggle icons, as after SideTog
     bool CourseOpen() const override { return courseOpen; }
@@ -156,6 +158,7 @@ public:
     WMain* main = nullptr;
     WHead* head = nullptr;
     WSide* side = nullptr;
+    SDownloads* downloads = nullptr;   // the download list, a page of the sidebar
 
 protected:
     bool event(QEvent* e) override;

@@ -5,8 +5,11 @@
 
 #include "app/WDialog.h"
 #include "library/WSide.h"
+#include "lessons/MText.h"
+#include "player/BButton.h"
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
+#include "downloads/SDownloads.h"
 #include "media/Decoder.h"
 #include "media/Player.h"
 #include "player/MError.h"
@@ -64,7 +67,10 @@ void Win::Start(WContent* item)
     switch (item->kind) {
     case WContent::MEDIA: {
         auto* media = static_cast<WMedia*>(item);
-        // Pausing the scheduled download of this lesson comes with the download list.
+        // The scheduled download of this very file must have let go of it before the
+        // decoder opens it.
+        if (downloads)
+            downloads->Pause(true, media->mid);
         lastMedia = media;
         // A lesson started before the course's cover arrived would find no video surface.
         if (!main->surface)
@@ -73,7 +79,11 @@ void Win::Start(WContent* item)
         break;
     }
     case WContent::TEXT:
-        // The text lesson's screen comes with text lessons; until then only the item is open.
+        main->HideAll();
+        main->sideButton->show();
+        static_cast<MText*>(main->text)->Show(item->item.name, static_cast<WText*>(item)->text,
+                                              folder.absoluteFilePath(QStringLiteral("data")));
+        main->Controls(true);
         break;
     case WContent::EXAM:
         examItem = item;
@@ -143,7 +153,8 @@ void Win::Stop(bool keepView, bool quitting)
             Upload(-1, ViewReport(item->mid, views), quitting);
             views.clear();
         }
-        // Letting the scheduled downloads go on comes with the download list.
+        if (downloads)
+            downloads->Pause(false, QByteArray());
     }
     current = nullptr;
     examItem = nullptr;

@@ -24,7 +24,7 @@ import zlib
 from concurrent.futures import ThreadPoolExecutor
 
 # Raise when the tree's content changes, so older trees are rebuilt.
-VERSION = "1"
+VERSION = "3"
 
 LID = "0d3e0c0a5e0d3e0c0a5e0001"
 CID = "0d3e0c0a5e0d3e0c0a5e0002"
@@ -155,12 +155,24 @@ def question_picture(x, y):
     return (236, 236, 236)
 
 
+def panorama(x, y):
+    # Hills under an evening sky, wider than most windows: the text lesson scales it down.
+    w, h = 1200, 300
+    hill = 200 + 40 * ((x % 400) / 400.0 - 0.5) ** 2 * 4 - 30 * ((x // 400) % 2)
+    if y > hill:
+        return mix((40, 110, 60), (20, 60, 30), (y - hill) / (h - hill + 1))
+    if (x - 900) ** 2 + (y - 90) ** 2 <= 35 ** 2:
+        return (255, 210, 90)
+    return mix((250, 170, 110), (70, 60, 150), 1 - y / hill + x / (4 * w))
+
+
 PICTURES = [
     ("cover.png", 480, 270, cover),
     ("audio.png", 320, 320, audio_picture),
     ("diagram1.png", 400, 220, diagram_flow),
     ("diagram2.png", 400, 220, diagram_bars),
     ("question1.png", 240, 160, question_picture),
+    ("panorama.png", 1200, 300, panorama),
 ]
 
 
@@ -226,14 +238,15 @@ def media_entry(lesson, facts, desc, img=None):
 
 def course_document(facts):
     text = (
-        "<h2>Reading a text lesson</h2>"
         "<p>Text lessons are short pages with pictures. This one shows how a course "
-        "travels from the server to your screen:</p>"
-        "<p><img src=\"/img/diagram1.png\" width=\"400\"></p>"
+        "travels from the server to your screen:<br/>\n  <img src=\"/img/panorama.png\"></p>"
+        "<p>A wide picture like the one above shrinks to the width of the window and never grows "
+        "past its own size. Two pictures side by side share one line:</p>"
+        "<p><img src=\"/img/diagram1.png\" width=\"400\"><img src=\"/img/diagram2.png\" width=\"400\"></p>"
         "<p>The course page lists the lessons; the player fetches each one while it plays, "
-        "or ahead of time from the download list.</p>"
-        "<p><img src=\"/img/diagram2.png\" width=\"400\"></p>"
-        "<p>Each bar stands for one lesson you finished. Keep going!</p>")
+        "or ahead of time from the download list. Each bar stands for one lesson you "
+        "finished. <a href=\"https://example.com/reading\">Read more</a>.</p>"
+        "<pre>Keep going!</pre>")
     data = [
         {"type": "seg", "stat": 1, "name": "Welcome",
          "desc": "<p>Start here: a short tour of the player.</p>"},
@@ -245,7 +258,7 @@ def course_document(facts):
         media_entry(VIDEO_CONTROLS, facts, "<p>Pause, seek, change the speed and the volume.</p>"),
         {"type": "txt", "stat": 1, "_id": TEXT_ID, "name": "Reading a text lesson",
          "desc": "<p>About three minutes of reading.</p>", "time": 3, "text": text,
-         "imgs": ["diagram1.png", "diagram2.png"]},
+         "imgs": ["panorama.png", "diagram1.png", "diagram2.png"]},
         # Not published: the player must not show it, and no number is taken.
         {"type": "txt", "stat": 0, "_id": HIDDEN_ID, "name": "Draft notes (not published)",
          "time": 1, "text": "<p>If you can read this, hiding does not work.</p>"},

@@ -203,10 +203,14 @@ QSqlError Delete(const QByteArray& lid, const QByteArray& cid)
 }
 
 QSqlError QueueDownload(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
-                        bool low, qint64 size, const QString& name)
+                        bool low, qint64 size, const QString& name, int* id)
 {
-    return Exec("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)",
-                {lid, cid, mid, low ? 1 : 0, size, name});
+    QSqlQuery q(Db());
+    QSqlError error;
+    if (Run(q, "INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)",
+            {lid, cid, mid, low ? 1 : 0, size, name}, &error) && id)
+        *id = q.lastInsertId().toInt();
+    return error;
 }
 
 AddResult Add(const CourseFile& file, const QString& path, QSqlError* error)

@@ -57,9 +57,10 @@ QSqlError SetPath(const QByteArray& lid, const QByteArray& cid, const QString& p
 // Removes the course row and its own values, in one transaction: its files, licence row
 // and queued downloads stay.
 QSqlError Delete(const QByteArray& lid, const QByteArray& cid);
-// Queues a lesson file for download; fails (unique index) when it is already queued.
+// Queues a lesson file for download; fails (unique index) when it is already queued. On
+// success *id (when given) is the new row's id.
 QSqlError QueueDownload(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
-                        bool low, qint64 size, const QString& name);
+                        bool low, qint64 size, const QString& name, int* id = nullptr);
 
 enum class AddResult { Added, Duplicate, Failed };
 // Adds the course of a course file with its storage folder: the course row (summary, empty

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -86,8 +87,9 @@ void DropFrameBackgrounds(QTextFrame* frame)
         DropFrameBackgrounds(child);
 }
 
-// Every image either embedded or gone, and no background image anywhere.
-void Rewrite(QTextDocument& doc, const QString& data)
+// Every image either given the source that source() makes of its name or, when that is empty,
+// gone; and no background image anywhere. source is asked once per image, in document order.
+void Rewrite(QTextDocument& doc, const std::function<QString(const QString&)>& source)
 {
     struct Run {
         int from, to;
@@ -96,7 +98,6 @@ void Rewrite(QTextDocument& doc, const QString& data)
     };
     QList<Run> runs;
     QList<QTextBlock> blocks;
-    qint64 budget = Markup::maxImageBytes;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         blocks << b;
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
@@ -107,7 +108,7 @@ void Rewrite(QTextDocument& doc, const QString& data)
                 // One run per image, in document order: each takes its own share of the budget.
                 for (int i = 0; i < f.length(); ++i) {
                     const int at = f.position() + i;
-                    runs << Run{at, at + 1, format, Embedded(data, format.toImageFormat().name(), budget)};
+                    runs << Run{at, at + 1, format, source(format.toImageFormat().name())};
                 }
             } else if (f.charFormat().hasProperty(QTextFormat::BackgroundImageUrl)) {
                 runs << Run{f.position(), f.position() + f.length(), format, QString()};
@@ -141,8 +142,9 @@ void Rewrite(QTextDocument& doc, const QString& data)
     DropFrameBackgrounds(doc.rootFrame());
 }
 
-// Whether rich text would make a label load anything but the embedded images.
-bool LoadsNothing(const QString& html)
+// Whether rich text would make a label load anything but the images whose names allowed()
+// accepts.
+bool LoadsNothing(const QString& html, const std::function<bool(const QString&)>& allowed)
 {
     Closed doc;
     doc.setHtml(html);
@@ -151,7 +153,7 @@ bool LoadsNothing(const QString& html)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat() && !format.toImageFormat().name().startsWith(QLatin1String("data:image/")))
+            if (format.isImageFormat() && !allowed(format.toImageFormat().name()))
                 return false;
         }
     return true;
@@ -182,16 +184,93 @@ QString Html(const QString& markup, const QString& data)
 {
     Closed doc;
     doc.setHtml(markup);
-    Rewrite(doc, data);
+    qint64 budget = maxImageBytes;
+    Rewrite(doc, [&](const QString& name) { return Embedded(data, name, budget); });
     // The label reads the text anew; the fragment form leaves out the document's own default
     // font, so the label's font and style sheet still apply. Its two markers go: read back,
     // the start marker drops the first paragraph's format (its line height). Text of the
     // markup cannot hold them, it is escaped.
     QString html = QTextDocumentFragment(&doc).toHtml();
     html.remove(QStringLiteral("<!--StartFragment-->")).remove(QStringLiteral("<!--EndFragment-->"));
-    if (LoadsNothing(html))
+    if (LoadsNothing(html, [](const QString& name) { return name.startsWith(QLatin1String("data:image/")); }))
         return html;
     return Qt::convertFromPlainText(doc.toPlainText());
+}
+
+QString LessonFile(const QString& source, const QString& data)
+{
+    if (data.isEmpty() || source.isEmpty())
+        return {};
+    const QDir folder(data);
+    QString path;
+    if (source.startsWith(QLatin1String("/img/")))
+        return DataFile(folder, source.mid(5));
+    if (source.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(source);
+        if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
+            return {};
+        path = url.toLocalFile();
+    } else if (source.startsWith(QLatin1Char('/'))) {
+        path = source;
+    } else {
+        return DataFile(folder, source);
+    }
+    // Below data as the course page wrote it, or as its real path.
+    for (const QString& root : {folder.absolutePath(), QFileInfo(folder.absolutePath()).canonicalFilePath()}) {
+        if (!root.isEmpty() && path.startsWith(root + QLatin1Char('/')))
+            return DataFile(folder, path.mid(root.size() + 1));
+    }
+    return {};
+}
+
+QString Lesson(const QString& markup, const QString& data, const QString& styleSheet)
+{
+    Closed doc;
+    doc.setDefaultStyleSheet(styleSheet);
+    doc.setHtml(markup);
+    qint64 pixels = maxLessonPixels;
+    Rewrite(doc, [&](const QString& name) -> QString {
+        const QString path = LessonFile(name, data);
+        if (path.isEmpty() || QFileInfo(path).size() > maxLessonImageBytes)
+            return {};
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        const qint64 count = qint64(size.width()) * size.height();
+        if (!reader.canRead() || !size.isValid() || count > maxImagePixels || count > pixels)
+            return {};
+        pixels -= count;
+        return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    });
+    QString html = QTextDocumentFragment(&doc).toHtml();
+    html.remove(QStringLiteral("<!--StartFragment-->")).remove(QStringLiteral("<!--EndFragment-->"));
+    const auto allowed = [&](const QString& name) {
+        return name.startsWith(QLatin1String("file:")) && !LessonFile(name, data).isEmpty();
+    };
+    if (LoadsNothing(html, allowed))
+        return html;
+    return Qt::convertFromPlainText(doc.toPlainText());
+}
+
+QImage LessonImage(const QString& source, const QString& data)
+{
+    if (!source.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return {};
+    const QString path = LessonFile(source, data);
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (file.size() > maxLessonImageBytes || !file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.read(maxLessonImageBytes + 1);
+    if (bytes.size() > maxLessonImageBytes)
+        return {};
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > maxImagePixels)
+        return {};
+    return reader.read();
 }
 
 QString PlainText(const QString& markup)

@@ -6,10 +6,11 @@
 // else that could be loaded (other images, background images, style sheets) is gone. Links
 // stay in the text but only http and https ones are ever opened. Names are plain text.
 //
-// No widgets: the label side is WSearch::MarkupLabel. Runs on the GUI thread (the toolkit's
+// No widgets: the label side is WSearch::MarkupLabel, the text lessons' side MText. Runs on the GUI thread (the toolkit's
 // text documents and the browser call).
 #pragma once
 #include <QDir>
+#include <QImage>
 #include <QString>
 
 namespace Markup {
@@ -32,6 +33,34 @@ QString DataFile(const QDir& data, const QString& name);
 // is embedded in the text, every other image is dropped. Background images are dropped. Should
 // the result still name anything to load, the markup's plain text is returned instead.
 QString Html(const QString& markup, const QString& data);
+
+// Text lessons are shown in a text browser, with bigger pictures and more of them than a
+// label's description; embedding them would hold every picture twice. So a lesson keeps its
+// pictures as files of the course's "data" folder and the browser loads them itself, through
+// LessonImage only. Limits per picture (file bytes; pixels as for labels, by the header) and
+// for all pictures of one lesson together (pixels, by their headers).
+constexpr qint64 maxLessonImageBytes = 16 * 1024 * 1024;
+constexpr qint64 maxLessonPixels = 4 * maxImagePixels;
+
+// The file an image source of a text lesson stands for: "/img/NAME" or a relative NAME
+// (looked up with DataFile), or the absolute path or "file:" URL of a file below data (the
+// course page writes lesson sources that way), whose part below data must pass DataFile
+// too. Empty for anything else: other paths, other schemes, names DataFile refuses.
+QString LessonFile(const QString& source, const QString& data);
+
+// Rich text for a text lesson's browser from server markup; data is the course's "data"
+// folder. Like Html, except that an image LessonFile finds, that the toolkit can read and that
+// keeps within the limits above (in document order) is not embedded: its source becomes the
+// file's "file:" URL. Every other image and all background images are dropped. Should the
+// result still name anything else to load, the markup's plain text is returned instead.
+// styleSheet: the default style sheet the markup is read with (the browser's own), since
+// what it decides (white space, for one) is fixed in the result.
+QString Lesson(const QString& markup, const QString& data, const QString& styleSheet = QString());
+
+// The picture a lesson browser may show for an image source of Lesson's result: a null
+// image unless LessonFile still finds the file now and it is within the per-picture limits.
+// Reads at most maxLessonImageBytes of it.
+QImage LessonImage(const QString& source, const QString& data);
 
 // The markup's text, read without loading anything. (The toolkit's own reading of markup,
 // even into a fragment, loads background images and style sheets from the disk.)

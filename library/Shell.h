@@ -31,6 +31,10 @@ public:
     // Reports a failed statement; false (showing nothing) when there was no error.
     virtual bool DbError(const QSqlError& error) = 0;
 
+    // A lesson file was just queued for download as row `id` of the download table (for
+    // the open course): the download list shows it and goes on with the queue.
+    virtual void Queued(int id, const QByteArray& mid, int low, qint64 size, const QString& name) = 0;
+
     // Hides the player area's panels and shows its idle panel.
     virtual void Idle() = 0;
     // Shows the sidebar and brings the sidebar toggle buttons up to date.

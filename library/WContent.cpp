@@ -145,13 +145,13 @@ QList<QAction*> WMedia::MenuActions(QMenu* menu)
             Shell* shell = Shell::Of(this);
             if (!shell)
                 return;
+            int id = 0;
             const QSqlError error = CourseStore::QueueDownload(shell->OpenLid(), shell->OpenCid(), mid,
-                                                               variant == 1, sizes[variant], name);
+                                                               variant == 1, sizes[variant], name, &id);
             // A failure means the file is queued already: nothing to add.
             if (error.type() != QSqlError::NoError)
                 return;
-            // Here the download list takes the new row, hides its empty notice and moves on
-            // to the next download, once it exists.
+            shell->Queued(id, mid, variant, sizes[variant], name);
         });
         actions << add;
     }

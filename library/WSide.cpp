@@ -78,6 +78,14 @@ void WSide::Init()
     // buttons on the course list show with them.
     courses->download->setVisible(downloads != nullptr);
     courses->setting->setVisible(settings != nullptr);
+    if (downloads) {
+        column->addWidget(downloads);
+        connect(downloads->back, &QPushButton::clicked, this, &WSide::Home);
+    }
+    if (settings) {
+        column->addWidget(settings);
+        connect(settings->back, &QPushButton::clicked, this, &WSide::Home);
+    }
     course = new SCourse(this);
     column->addWidget(course);
     connect(course->back, &QPushButton::clicked, this, &WSide::Leave);

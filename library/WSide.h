@@ -25,8 +25,8 @@ public:
     QVBoxLayout* column;            // the pages, one shown at a time
     SCourses* courses;              // the course list
     SCourse* course = nullptr;      // the open course's page, made by Init
-    WPane* settings = nullptr;      // the settings page; none yet
-    WPane* downloads = nullptr;     // the download list; none yet
+    WPane* settings = nullptr;      // the settings page, made by the window before Init
+    WPane* downloads = nullptr;     // the download list, made by the window before Init
     SAdd* add;                      // how courses enter the library
 
     // Rebuilds the course list from the store and shows it, or the add-course page when the

@@ -101,8 +101,9 @@ void WMain::resizeEvent(QResizeEvent*)
         const QRect fit = Fit(w, h, videoWidth, videoHeight);
         surface->Size(fit.topLeft(), fit.size());
     }
-    for (QWidget* panel : std::initializer_list<QWidget*>{load, image, error})
-        panel->setFixedSize(w, h);
+    for (QWidget* panel : std::initializer_list<QWidget*>{load, text, image, error})
+        if (panel)
+            panel->setFixedSize(w, h);
     sideButton->move(w - 48, h - 48);
     foot->move(0, h - foot->height());
     foot->setFixedWidth(w);
@@ -150,6 +151,8 @@ void WMain::HideAll()
     hasMedia = false;
     load->Stop();
     error->hide();
+    if (text)
+        text->hide();
     image->hide();
     foot->hide();
     sideButton->hide();

@@ -67,6 +67,10 @@ public:
     WFoot* foot = nullptr;
     MError* error = nullptr;
     QWidget* logo = nullptr;   // idle logo panel, put in by the main window
+    // The text lesson screen, put in by the main window (the screens of lessons build on the
+    // player view, not the other way round), stacked between the loading panel and the
+    // sidebar button. Sized and hidden with the other full-area panels.
+    QWidget* text = nullptr;
     BButton* sideButton = nullptr;
     QIcon sideIcon, sideOnIcon, sideOnVIcon;
 

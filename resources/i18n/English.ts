@@ -7,6 +7,14 @@
         <source>direction</source>
         <translation>ltr</translation>
     </message>
+    <message>
+        <source>DbErr.</source>
+        <translation>The program database could not be opened. If the problem persists, check the program data folder.</translation>
+    </message>
+    <message>
+        <source>Close APP</source>
+        <translation>Close the Program</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>
@@ -50,7 +58,7 @@
     </message>
     <message>
         <source>Open Sidebar</source>
-        <translation>Open Slidebar</translation>
+        <translation>Open Sidebar</translation>
     </message>
 </context>
 <context>
@@ -96,7 +104,7 @@
     </message>
     <message>
         <source>App Aduio %1.</source>
-        <translation>Error%1 in playing audio.</translation>
+        <translation>Error %1 in playing audio.</translation>
     </message>
     <message>
         <source>App Exam.</source>
@@ -104,15 +112,15 @@
     </message>
     <message>
         <source>File Open %1.</source>
-        <translation>Error %1 occured while openning the file.</translation>
+        <translation>Error %1 occurred while opening the file.</translation>
     </message>
     <message>
         <source>File Read %1.</source>
-        <translation>Error %1 occured while reading the file.</translation>
+        <translation>Error %1 occurred while reading the file.</translation>
     </message>
     <message>
         <source>File Write %1.</source>
-        <translation>Error %1 occured while writing the file.</translation>
+        <translation>Error %1 occurred while writing the file.</translation>
     </message>
     <message>
         <source>File Space %1 &lt; %2.</source>
@@ -120,11 +128,11 @@
     </message>
     <message>
         <source>Net Offline %1.</source>
-        <translation>Network Error%1 while updating. Altough you can use it offline but the data might be outdated.</translation>
+        <translation>Network Error %1 while updating. Although you can use it offline, the data might be outdated.</translation>
     </message>
     <message>
         <source>App UpReq.</source>
-        <translation>This version of the app is no longer supported, please download and instal the new version.</translation>
+        <translation>This version of the app is no longer supported, please download and install the new version.</translation>
     </message>
     <message>
         <source>DL Unknown.</source>
@@ -148,11 +156,11 @@
     </message>
     <message>
         <source>App Play %1.</source>
-        <translation>Error %1 occured while playing the file.</translation>
+        <translation>Error %1 occurred while playing the file.</translation>
     </message>
     <message>
         <source>Unknown Error %1-%2.</source>
-        <translation>Unknown error %1-%2 occured.</translation>
+        <translation>Unknown error %1-%2 occurred.</translation>
     </message>
 </context>
 <context>
@@ -166,7 +174,7 @@
     <name>WMain</name>
     <message>
         <source>Toggle Sidebar</source>
-        <translation>Toggle Slidebar</translation>
+        <translation>Toggle Sidebar</translation>
     </message>
 </context>
 <context>
@@ -351,6 +359,187 @@
     <message>
         <source>Course Exists.</source>
         <translation>This course is already in your library.</translation>
+    </message>
+</context>
+<context>
+    <name>SDownloads</name>
+    <message>
+        <source>Download List</source>
+        <translation>Download List</translation>
+    </message>
+    <message>
+        <source>Reset Errors</source>
+        <translation>Reset Errors</translation>
+    </message>
+    <message>
+        <source>Pause/Download</source>
+        <translation>Pause/Download</translation>
+    </message>
+    <message>
+        <source>Downloads Help</source>
+        <translation>Download Help</translation>
+    </message>
+    <message>
+        <source>Downloads Off.</source>
+        <translation>&lt;b&gt;Scheduled download is disabled.&lt;/b&gt;&lt;br&gt;To activate the scheduled download, set the start and end time of the download in the program settings.</translation>
+    </message>
+    <message>
+        <source>Downloads Empty.</source>
+        <translation>&lt;b&gt;No file has been added to the download list.&lt;/b&gt;&lt;br&gt;To add a file to the download list, right-click on it and select Add to Download List.</translation>
+    </message>
+</context>
+<context>
+    <name>WDownload</name>
+    <message>
+        <source>File Space.</source>
+        <translation>There was not enough disk space to save the file.</translation>
+    </message>
+    <message>
+        <source>File Open %1.</source>
+        <translation>Error %1 occurred while opening the file.</translation>
+    </message>
+    <message>
+        <source>File Write %1.</source>
+        <translation>Error %1 occurred while writing the file.</translation>
+    </message>
+    <message>
+        <source>DL Expired.</source>
+        <translation>Downloads are limited for this account. Contact support for more information.</translation>
+    </message>
+    <message>
+        <source>DL Limited.</source>
+        <translation>It is not possible to access this article due to one of the reasons of not passing the prerequisite exam, not paying the installments or... Contact support for more information.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Download Delete</translation>
+    </message>
+</context>
+<context>
+    <name>SSettings</name>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Settings Help</source>
+        <translation>Settings Help</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>General Settings</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Continue Playback</source>
+        <translation>Continue Playback On Video Start</translation>
+    </message>
+    <message>
+        <source>Pause on Focus Lost</source>
+        <translation>Pause and Resume on Window Focus</translation>
+    </message>
+    <message>
+        <source>Night Download</source>
+        <translation>Night Download</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>Till</source>
+        <translation>Till</translation>
+    </message>
+    <message>
+        <source>Dl Warn.</source>
+        <translation>Application must be open during this period.</translation>
+    </message>
+    <message>
+        <source>Network Settings</source>
+        <translation>Network Settings</translation>
+    </message>
+    <message>
+        <source>Buffer</source>
+        <translation>Buffer</translation>
+    </message>
+    <message>
+        <source>Download Low Complexity File</source>
+        <translation>Download Low Complexity File</translation>
+    </message>
+    <message>
+        <source>Video Settings</source>
+        <translation>Video Settings</translation>
+    </message>
+    <message>
+        <source>Render Video Using GPU</source>
+        <translation>Render Video Using GPU</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>Audio Settings</source>
+        <translation>Audio Settings</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Sample Type</source>
+        <translation>Sample Type</translation>
+    </message>
+    <message>
+        <source>Sample Rate</source>
+        <translation>Sample Rate</translation>
+    </message>
+    <message>
+        <source>Mono Audio</source>
+        <translation>Mono Audio</translation>
+    </message>
+    <message>
+        <source>Amplify Audio</source>
+        <translation>Amplify Audio</translation>
+    </message>
+    <message>
+        <source>Reset Database</source>
+        <translation>Reset Application Database</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Language Change Restart.</source>
+        <translation>The new language takes effect after the program is started again.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Reset Database?</source>
+        <translation>Resetting the program deletes all registered courses, but it won't delete the files. Are you sure you want to reset the program?</translation>
     </message>
 </context>
 </TS>

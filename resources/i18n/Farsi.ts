@@ -19,12 +19,527 @@
 <context>
     <name>Win</name>
     <message>
+        <source>Course Missing.</source>
+        <translation>این دوره دیگر در کتابخانه شما نیست.</translation>
+    </message>
+    <message>
         <source>DB %1 Error.</source>
         <translation>هنگام دسترسی به پایگاه داده خطای %1 رخ داد. بازنشانی برنامه معمولا مشکل را برطرف می‌کند؛ فایل‌های دوره‌ها روی دیسک می‌مانند.</translation>
     </message>
     <message>
         <source>Reset APP</source>
         <translation>بازنشانی برنامه</translation>
+    </message>
+    <message>
+        <source>Rate Computation.</source>
+        <translation>افزایش سرعت پخش بار پردازشی را به همان نسبت بالا می‌برد و در دستگاه‌هایی با پردازنده ضعیف ممکن است باعث قطع و وصل شدن پخش شود.</translation>
+    </message>
+    <message>
+        <source>Understand</source>
+        <translation>متوجه شدم</translation>
+    </message>
+    <message>
+        <source>Exam Active.</source>
+        <translation>آزمون هنوز تمام نشده است.</translation>
+    </message>
+</context>
+<context>
+    <name>WDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+</context>
+<context>
+    <name>WFoot</name>
+    <message>
+        <source>Play/Pause</source>
+        <translation>پخش/توقف</translation>
+    </message>
+    <message>
+        <source>Open Sidebar</source>
+        <translation>باز کردن نوار کناری</translation>
+    </message>
+</context>
+<context>
+    <name>WGain</name>
+    <message>
+        <source>Mute/Unmute</source>
+        <translation>بی‌صدا/با صدا</translation>
+    </message>
+</context>
+<context>
+    <name>MError</name>
+    <message>
+        <source>Retry</source>
+        <translation>تلاش دوباره</translation>
+    </message>
+    <message>
+        <source>Redownload</source>
+        <translation>دانلود دوباره</translation>
+    </message>
+    <message>
+        <source>Go to Exam</source>
+        <translation>رفتن به آزمون</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>پشتیبانی بسته</translation>
+    </message>
+    <message>
+        <source>Err Help</source>
+        <translation>راهنمای خطا</translation>
+    </message>
+    <message>
+        <source>Net Help</source>
+        <translation>راهنمای خطای شبکه</translation>
+    </message>
+    <message>
+        <source>App DL</source>
+        <translation>دانلود نسخه جدید</translation>
+    </message>
+    <message>
+        <source>App UpNew.</source>
+        <translation>نسخه جدیدی از برنامه در دسترس است.</translation>
+    </message>
+    <message>
+        <source>App Aduio %1.</source>
+        <translation>خطای %1 در پخش صدا.</translation>
+    </message>
+    <message>
+        <source>App Exam.</source>
+        <translation>شما آزمون پیش‌نیاز این بخش را نگذرانده‌اید.</translation>
+    </message>
+    <message>
+        <source>File Open %1.</source>
+        <translation>هنگام باز کردن فایل خطای %1 رخ داد.</translation>
+    </message>
+    <message>
+        <source>File Read %1.</source>
+        <translation>هنگام خواندن فایل خطای %1 رخ داد.</translation>
+    </message>
+    <message>
+        <source>File Write %1.</source>
+        <translation>هنگام نوشتن فایل خطای %1 رخ داد.</translation>
+    </message>
+    <message>
+        <source>File Space %1 &lt; %2.</source>
+        <translation>دست‌کم %2 مگابایت در درایو %1 فضا آزاد کنید.</translation>
+    </message>
+    <message>
+        <source>Net Offline %1.</source>
+        <translation>خطای شبکه %1 هنگام به‌روزرسانی. می‌توانید به‌صورت آفلاین استفاده کنید، اما ممکن است اطلاعات قدیمی باشد.</translation>
+    </message>
+    <message>
+        <source>App UpReq.</source>
+        <translation>این نسخه از برنامه دیگر پشتیبانی نمی‌شود، لطفاً نسخه جدید را دانلود و نصب کنید.</translation>
+    </message>
+    <message>
+        <source>DL Unknown.</source>
+        <translation>این فایل توسط ناشر بارگذاری نشده یا از سرور حذف شده است.</translation>
+    </message>
+    <message>
+        <source>DL UpReq.</source>
+        <translation>برای پخش این فایل به نسخه جدیدتری از برنامه نیاز است.</translation>
+    </message>
+    <message>
+        <source>DL Incomplete.</source>
+        <translation>بارگذاری این فایل هنوز کامل نشده است.</translation>
+    </message>
+    <message>
+        <source>DL Expired.</source>
+        <translation>دانلود برای این حساب محدود شده است. برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
+    </message>
+    <message>
+        <source>DL Limited.</source>
+        <translation>دسترسی به این بخش به یکی از دلایل قبول نشدن در آزمون پیش‌نیاز، پرداخت نکردن اقساط یا ... ممکن نیست. برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
+    </message>
+    <message>
+        <source>App Play %1.</source>
+        <translation>هنگام پخش فایل خطای %1 رخ داد.</translation>
+    </message>
+    <message>
+        <source>Unknown Error %1-%2.</source>
+        <translation>خطای ناشناخته %1-%2 رخ داد.</translation>
+    </message>
+</context>
+<context>
+    <name>MLoad</name>
+    <message>
+        <source>Network Help</source>
+        <translation>راهنمای شبکه</translation>
+    </message>
+</context>
+<context>
+    <name>WMain</name>
+    <message>
+        <source>Toggle Sidebar</source>
+        <translation>نمایش/پنهان کردن نوار کناری</translation>
+    </message>
+</context>
+<context>
+    <name>Downloader</name>
+    <message>
+        <source>Error %1 while downloading from %2</source>
+        <translation>خطای %1 هنگام دانلود از %2</translation>
+    </message>
+</context>
+<context>
+    <name>WHead</name>
+    <message>
+        <source>Always on Top</source>
+        <translation>همیشه رو</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>کوچک کردن</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>بزرگ کردن</translation>
+    </message>
+    <message>
+        <source>Normalize</source>
+        <translation>اندازه عادی</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>تمام صفحه</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>خروج</translation>
+    </message>
+</context>
+<context>
+    <name>WPane</name>
+    <message>
+        <source>Back to Courses</source>
+        <translation>بازگشت به دوره‌ها</translation>
+    </message>
+</context>
+<context>
+    <name>WSPane</name>
+    <message>
+        <source>Search</source>
+        <translation>جستجو</translation>
+    </message>
+    <message>
+        <source>Close Search</source>
+        <translation>بستن جستجو</translation>
+    </message>
+</context>
+<context>
+    <name>SCourses</name>
+    <message>
+        <source>Courses List</source>
+        <translation>فهرست دوره‌ها</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
+    <message>
+        <source>Scheduled Downloads</source>
+        <translation>دانلودهای زمان‌بندی‌شده</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>تنظیمات</translation>
+    </message>
+</context>
+<context>
+    <name>WCourse</name>
+    <message>
+        <source>Support Page</source>
+        <translation>صفحه پشتیبانی بسته</translation>
+    </message>
+    <message>
+        <source>Download Page</source>
+        <translation>صفحه دانلود</translation>
+    </message>
+    <message>
+        <source>Show Storage Location</source>
+        <translation>نمایش محل ذخیره</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>کپی</translation>
+    </message>
+    <message>
+        <source>Change Storage Location</source>
+        <translation>تغییر محل ذخیره</translation>
+    </message>
+    <message>
+        <source>Choose New Location</source>
+        <translation>انتخاب محل جدید</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>حذف فایل‌ها</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Delete %1 Files?</source>
+        <translation>آیا از حذف فایل‌های %1 مطمئن هستید؟</translation>
+    </message>
+    <message>
+        <source>Delete Course</source>
+        <translation>حذف دوره</translation>
+    </message>
+    <message>
+        <source>Delete %1 Course?</source>
+        <translation>حذف دوره فایل‌های آن را پاک نمی‌کند. آیا از حذف %1 مطمئن هستید؟</translation>
+    </message>
+</context>
+<context>
+    <name>WMedia</name>
+    <message>
+        <source>Add to Download List</source>
+        <translation>افزودن به فهرست دانلود</translation>
+    </message>
+    <message>
+        <source>Delete File</source>
+        <translation>حذف فایل</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Delete %1 File?</source>
+        <translation>آیا از حذف فایل %1 مطمئن هستید؟</translation>
+    </message>
+</context>
+<context>
+    <name>SAdd</name>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
+    <message>
+        <source>Add Course Help.</source>
+        <translation>هر دوره همراه با یک فایل دوره از ناشر آن ارائه می‌شود. برای افزودن دوره به کتابخانه، آن فایل را اینجا باز کنید.</translation>
+    </message>
+    <message>
+        <source>Open Course File</source>
+        <translation>باز کردن فایل دوره</translation>
+    </message>
+    <message>
+        <source>Course files (*.orvacourse)</source>
+        <translation>فایل‌های دوره (*.orvacourse)</translation>
+    </message>
+    <message>
+        <source>Storage Folder</source>
+        <translation>پوشه ذخیره فایل‌های دوره:</translation>
+    </message>
+    <message>
+        <source>Choose Folder</source>
+        <translation>انتخاب پوشه</translation>
+    </message>
+    <message>
+        <source>Unnamed Course</source>
+        <translation>دوره بی‌نام</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
+        <source>Course File Error.</source>
+        <translation>این فایل دوره خوانده نمی‌شود.</translation>
+    </message>
+    <message>
+        <source>Folder Error %1.</source>
+        <translation>پوشه %1 ساخته نشد.</translation>
+    </message>
+    <message>
+        <source>Course Exists.</source>
+        <translation>این دوره از قبل در کتابخانه شما هست.</translation>
+    </message>
+</context>
+<context>
+    <name>SDownloads</name>
+    <message>
+        <source>Download List</source>
+        <translation>فهرست دانلود</translation>
+    </message>
+    <message>
+        <source>Reset Errors</source>
+        <translation>پاک کردن خطاها</translation>
+    </message>
+    <message>
+        <source>Pause/Download</source>
+        <translation>توقف/دانلود</translation>
+    </message>
+    <message>
+        <source>Downloads Help</source>
+        <translation>راهنمای دانلود</translation>
+    </message>
+    <message>
+        <source>Downloads Off.</source>
+        <translation>&lt;b&gt;دانلود زمان‌بندی‌شده غیرفعال است.&lt;/b&gt;&lt;br&gt;برای فعال کردن آن، ساعت شروع و پایان دانلود را در تنظیمات برنامه تعیین کنید.</translation>
+    </message>
+    <message>
+        <source>Downloads Empty.</source>
+        <translation>&lt;b&gt;هیچ فایلی به فهرست دانلود اضافه نشده است.&lt;/b&gt;&lt;br&gt;برای افزودن فایل، روی آن راست‌کلیک کنید و «افزودن به فهرست دانلود» را انتخاب کنید.</translation>
+    </message>
+</context>
+<context>
+    <name>WDownload</name>
+    <message>
+        <source>File Space.</source>
+        <translation>فضای کافی برای ذخیره فایل روی دیسک نبود.</translation>
+    </message>
+    <message>
+        <source>File Open %1.</source>
+        <translation>هنگام باز کردن فایل خطای %1 رخ داد.</translation>
+    </message>
+    <message>
+        <source>File Write %1.</source>
+        <translation>هنگام نوشتن فایل خطای %1 رخ داد.</translation>
+    </message>
+    <message>
+        <source>DL Expired.</source>
+        <translation>دانلود برای این حساب محدود شده است. برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
+    </message>
+    <message>
+        <source>DL Limited.</source>
+        <translation>دسترسی به این بخش به یکی از دلایل قبول نشدن در آزمون پیش‌نیاز، پرداخت نکردن اقساط یا ... ممکن نیست. برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>حذف از دانلود</translation>
+    </message>
+</context>
+<context>
+    <name>SSettings</name>
+    <message>
+        <source>Settings</source>
+        <translation>تنظیمات</translation>
+    </message>
+    <message>
+        <source>Settings Help</source>
+        <translation>راهنمای تنظیمات</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>تنظیمات عمومی</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>زبان</translation>
+    </message>
+    <message>
+        <source>Continue Playback</source>
+        <translation>ادامه پخش از جای قبلی هنگام شروع ویدیو</translation>
+    </message>
+    <message>
+        <source>Pause on Focus Lost</source>
+        <translation>توقف و ادامه پخش با فعال شدن پنجره</translation>
+    </message>
+    <message>
+        <source>Night Download</source>
+        <translation>دانلود شبانه</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>از ساعت</translation>
+    </message>
+    <message>
+        <source>Till</source>
+        <translation>تا ساعت</translation>
+    </message>
+    <message>
+        <source>Dl Warn.</source>
+        <translation>برنامه باید در این بازه زمانی باز باشد.</translation>
+    </message>
+    <message>
+        <source>Network Settings</source>
+        <translation>تنظیمات شبکه</translation>
+    </message>
+    <message>
+        <source>Buffer</source>
+        <translation>بافر</translation>
+    </message>
+    <message>
+        <source>Download Low Complexity File</source>
+        <translation>دانلود فایل با پیچیدگی کم</translation>
+    </message>
+    <message>
+        <source>Video Settings</source>
+        <translation>تنظیمات ویدیو</translation>
+    </message>
+    <message>
+        <source>Render Video Using GPU</source>
+        <translation>نمایش ویدیو با پردازنده گرافیکی</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>کیفیت</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>بالا</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>متوسط</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>پایین</translation>
+    </message>
+    <message>
+        <source>Audio Settings</source>
+        <translation>تنظیمات صدا</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>خروجی</translation>
+    </message>
+    <message>
+        <source>Sample Type</source>
+        <translation>نوع نمونه</translation>
+    </message>
+    <message>
+        <source>Sample Rate</source>
+        <translation>نرخ نمونه‌برداری</translation>
+    </message>
+    <message>
+        <source>Mono Audio</source>
+        <translation>صدای تک‌کاناله</translation>
+    </message>
+    <message>
+        <source>Amplify Audio</source>
+        <translation>تقویت صدا</translation>
+    </message>
+    <message>
+        <source>Reset Database</source>
+        <translation>بازنشانی پایگاه داده برنامه</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>بعداً</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>اجرای دوباره</translation>
+    </message>
+    <message>
+        <source>Language Change Restart.</source>
+        <translation>تغییر زبان پس از اجرای دوباره برنامه اعمال می‌شود.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Reset Database?</source>
+        <translation>بازنشانی برنامه همه دوره‌های ثبت‌شده را حذف می‌کند، اما فایل‌ها را پاک نمی‌کند. آیا از بازنشانی برنامه مطمئن هستید؟</translation>
     </message>
 </context>
 </TS>

@@ -76,6 +76,12 @@ public:
         dbErrors << error;
         return true;
     }
+    // The rows queued for download: id, mid, variant, size, name.
+    QList<QVariantList> queued;
+    void Queued(int id, const QByteArray& mid, int low, qint64 size, const QString& name) override
+    {
+        queued << QVariantList{id, mid, low, size, name};
+    }
     void Idle() override { calls << QStringLiteral("Idle"); }
     void ShowSide() override { calls << QStringLiteral("ShowSide"); }
     bool CourseOpen() const override { return courseOpen; }

@@ -230,6 +230,107 @@ private slots:
         QVERIFY(read.toPlainText().contains("end"));
     }
 
+    // A text lesson's image sources: "/img/NAME", relative names, and absolute paths or
+    // file: URLs below "data" (as the course page writes them) name files of "data"; the
+    // part below "data" must pass DataFile. Nothing else names a file.
+    void lessonFile_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("found");   // below data's real path; empty: refused
+        QTest::newRow("/img/ name") << "/img/red.png" << "red.png";
+        QTest::newRow("/img/ in a folder") << "/img/sub/green.png" << "sub/green.png";
+        QTest::newRow("relative") << "sub/green.png" << "sub/green.png";
+        QTest::newRow("absolute below data") << "@DATA/red.png" << "red.png";
+        QTest::newRow("file URL below data") << "file://@DATA/sub/green.png" << "sub/green.png";
+        QTest::newRow("link inside data") << "@DATA/red-link.png" << "red.png";
+        QTest::newRow("absolute, parent") << "@DATA/../outside.png" << "";
+        QTest::newRow("absolute, outside") << "@ROOT/far.png" << "";
+        QTest::newRow("link out of data") << "@DATA/far-link.png" << "";
+        QTest::newRow("FIFO") << "@DATA/fifo.png" << "";
+        QTest::newRow("link to /dev/zero") << "/img/zero.png" << "";
+        QTest::newRow("device") << "/dev/zero" << "";
+        QTest::newRow("file URL outside") << "file:///dev/zero" << "";
+        QTest::newRow("file URL with a host") << "file://host@DATA/red.png" << "";
+        QTest::newRow("remote") << "https://example.com/red.png" << "";
+        QTest::newRow("data folder itself") << "@DATA" << "";
+        QTest::newRow("missing") << "/img/none.png" << "";
+    }
+    void lessonFile()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, found);
+        Course c;
+        source.replace("@DATA", c.data).replace("@ROOT", c.root.path());
+        const QString real = QFileInfo(c.data).canonicalFilePath();
+        QCOMPARE(Markup::LessonFile(source, c.data), found.isEmpty() ? QString() : real + "/" + found);
+        QCOMPARE(Markup::LessonFile(source, QString()), QString());
+    }
+
+    // A lesson keeps the pictures of "data" as file: URLs (not embedded) and drops every
+    // other image, background and style sheet: reading the result asks for nothing, and only
+    // the two pictures of "data" are named. Formatting and links stay.
+    void lesson()
+    {
+        Course c;
+        const QString markup =
+            "<html><head><link rel='stylesheet' href='/dev/zero'><style>@import url(/dev/zero);</style></head>"
+            "<body background='" + c.data + "/fifo.png'>"
+            "<p style='background-image: url(" + c.data + "/fifo.png)'>Intro <b>bold</b> "
+            "<img src='/img/fifo.png'><img src='/dev/zero'><img src='" + c.root.path() + "/far.png'>"
+            "<img src='../outside.png'><img src='/img/zero.png'><img src='https://example.com/x.png'>"
+            "<img src='" + c.data + "/red.png' width=20 height=20> and <img src='/img/sub/green.png'></p>"
+            "<a href='https://example.com/x'>link</a></body></html>";
+        const QString html = Markup::Lesson(markup, c.data);
+        const Reader read(html);
+        QVERIFY2(read.asked.isEmpty(), qPrintable(read.asked.join(", ")));
+        const QString real = QFileInfo(c.data).canonicalFilePath();
+        QCOMPARE(read.images, (QStringList{QUrl::fromLocalFile(real + "/red.png").toString(QUrl::FullyEncoded),
+                                           QUrl::fromLocalFile(real + "/sub/green.png").toString(QUrl::FullyEncoded)}));
+        QVERIFY(!html.contains("fifo") && !html.contains("/dev/zero") && !html.contains("far.png")
+                && !html.contains("outside") && !html.contains("example.com/x.png") && !html.contains("base64"));
+        QVERIFY2(read.toPlainText().contains("Intro bold") && read.toPlainText().contains("link"),
+                 qPrintable(read.toPlainText()));
+        QVERIFY(html.contains("href=\"https://example.com/x\""));
+        // No data folder: no pictures at all; broken markup still gives its text.
+        QVERIFY(Reader(Markup::Lesson(markup, QString())).images.isEmpty());
+        QVERIFY(Reader(Markup::Lesson("<p><b>open <i>never <img src='/img/red.png' closed", c.data))
+                    .toPlainText().contains("open never"));
+    }
+
+    // A lesson takes pictures in document order while their header pixels fit into
+    // maxLessonPixels together; a file above maxLessonImageBytes or a picture above
+    // maxImagePixels is dropped. What the browser then loads goes through LessonImage, which
+    // checks the file again as it is now.
+    void lessonLimits()
+    {
+        Course c;
+        QImage big(4096, 4096, QImage::Format_Mono);
+        big.fill(0);
+        QVERIFY(big.save(c.data + "/big.png", "PNG"));
+        QImage huge(4097, 4096, QImage::Format_Mono);
+        huge.fill(0);
+        QVERIFY(huge.save(c.data + "/huge.png", "PNG"));
+        const int fit = int(Markup::maxLessonPixels / Markup::maxImagePixels);
+        Reader read(Markup::Lesson("T " + QString("<img src='/img/big.png'> ").repeated(fit + 2)
+                                   + "<img src='/img/huge.png'> <img src='/img/red.png'>", c.data));
+        QCOMPARE(read.images.size(), fit);
+
+        QFile padded(c.data + "/padded.png");
+        QVERIFY(QFile::copy(c.data + "/red.png", padded.fileName()));
+        QVERIFY(padded.open(QIODevice::Append));
+        QVERIFY(padded.write(QByteArray(int(Markup::maxLessonImageBytes), '\0')) > 0);
+        padded.close();
+        QVERIFY(Reader(Markup::Lesson("<img src='/img/padded.png'>", c.data)).images.isEmpty());
+
+        const QString red = QUrl::fromLocalFile(c.data + "/red.png").toString();
+        QCOMPARE(Markup::LessonImage(red, c.data).pixelColor(0, 0), QColor(Qt::red));
+        QVERIFY(Markup::LessonImage(QUrl::fromLocalFile(padded.fileName()).toString(), c.data).isNull());
+        QVERIFY(Markup::LessonImage(QUrl::fromLocalFile(c.data + "/huge.png").toString(), c.data).isNull());
+        QVERIFY(Markup::LessonImage(QUrl::fromLocalFile(c.data + "/fifo.png").toString(), c.data).isNull());
+        QVERIFY(Markup::LessonImage(QUrl::fromLocalFile(c.folder + "/outside.png").toString(), c.data).isNull());
+        QVERIFY(Markup::LessonImage(c.data + "/red.png", c.data).isNull());   // only file: URLs
+    }
+
     // Only http and https links reach the browser.
     void open_data()
     {

@@ -169,16 +169,16 @@ private slots:
         const QString download = "Download New Version";
         QTest::newRow("1") << 1 << 0 << "" << "A new version of the app is available." << 0 << true
                            << download << Help + "../#p2" << true;
-        QTest::newRow("4") << 4 << 1 << "" << "Error1 in playing audio." << 0 << true << errHelp
+        QTest::newRow("4") << 4 << 1 << "" << "Error 1 in playing audio." << 0 << true << errHelp
                            << Help + "settings#aud-err" << false;
         QTest::newRow("5") << 5 << 0 << ""
                            << "You have not passed the prerequisite test for this part."
                            << int(ErrorText::Exam) << true << "" << "" << false;
-        QTest::newRow("11") << 11 << 2 << "" << "Error 2 occured while openning the file." << retry
+        QTest::newRow("11") << 11 << 2 << "" << "Error 2 occurred while opening the file." << retry
                             << true << errHelp << Help + "errors#fopen" << false;
-        QTest::newRow("12") << 12 << 5 << "" << "Error 5 occured while reading the file." << retry
+        QTest::newRow("12") << 12 << 5 << "" << "Error 5 occurred while reading the file." << retry
                             << true << errHelp << Help + "errors#fread" << false;
-        QTest::newRow("13") << 13 << 28 << "" << "Error 28 occured while writing the file." << retry
+        QTest::newRow("13") << 13 << 28 << "" << "Error 28 occurred while writing the file." << retry
                             << true << errHelp << Help + "errors#fwrite" << false;
         QTest::newRow("14") << 14 << 350 << "Data\u200E"
                             << "Free up at least 350 MB of space on drive Data\u200E." << retry
@@ -188,13 +188,13 @@ private slots:
             << 14 << 1 << "Disk %2" << "Free up at least 1 MB of space on drive Disk %2." << retry
             << true << errHelp << Help + "errors#fspace" << false;
         QTest::newRow("18") << 18 << 3 << ""
-                            << "Network Error3 while updating. Altough you can use it offline but "
+                            << "Network Error 3 while updating. Although you can use it offline, "
                                "the data might be outdated."
                             << int(ErrorText::RetryCourse) << true << "Network Error Help"
                             << Help + "errors#net3" << true;
         QTest::newRow("550") << 550 << 0 << ""
                              << "This version of the app is no longer supported, please download "
-                                "and instal the new version."
+                                "and install the new version."
                              << 0 << true << download << Help + "../#p2" << false;
         QTest::newRow("580") << 580 << 0 << ""
                              << "This file is not uploaded or removed from the server by the "
@@ -215,18 +215,18 @@ private slots:
                                 "installments or... Contact support for more information."
                              << int(ErrorText::Support) << true << "" << "" << false;
         QTest::newRow("602") << 602 << -1094995529 << ""
-                             << "Error 602-1094995529 occured while playing the file."
+                             << "Error 602-1094995529 occurred while playing the file."
                              << int(ErrorText::RetryLesson | ErrorText::Redownload) << true << ""
                              << "" << false;
         QTest::newRow("705 with text") << 705 << -22 << "ignored"
-                                       << "Error 705-22 occured while playing the file."
+                                       << "Error 705-22 occurred while playing the file."
                                        << int(ErrorText::RetryLesson | ErrorText::Redownload)
                                        << true << "" << "" << false;
-        QTest::newRow("404") << 404 << 0 << "" << "Unknown error 404-0 occured." << 0 << false << ""
+        QTest::newRow("404") << 404 << 0 << "" << "Unknown error 404-0 occurred." << 0 << false << ""
                              << "" << false;
         QTest::newRow("404 with text") << 404 << 0 << "Page gone" << "Page gone" << 0 << false << ""
                                        << "" << false;
-        QTest::newRow("599") << 599 << 0 << "" << "Unknown error 599-0 occured." << 0 << false << ""
+        QTest::newRow("599") << 599 << 0 << "" << "Unknown error 599-0 occurred." << 0 << false << ""
                              << "" << false;
     }
     void panel()

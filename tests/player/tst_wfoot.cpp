@@ -94,7 +94,7 @@ private slots:
         QTest::addColumn<QString>("side");
         QTest::addColumn<QString>("mute");
         QTest::newRow("keys") << false << "Play/Pause" << "Open Sidebar" << "Mute/Unmute";
-        QTest::newRow("English catalog") << true << "Play/Pause" << "Open Slidebar" << "Mute/Unmute";
+        QTest::newRow("English catalog") << true << "Play/Pause" << "Open Sidebar" << "Mute/Unmute";
     }
     void toolTips()
     {

@@ -1,0 +1,200 @@
+#include "downloads/SDownloader.h"
+#include "downloads/Transfer.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStorageInfo>
+#include <QThread>
+
+#include <algorithm>
+
+SDownloader::SDownloader(Report report) : report(std::move(report))
+{
+    retryWait = [](const std::atomic<bool>& wanted) {
+        for (int i = 0; i < 150 && wanted; ++i)
+            QThread::msleep(100);
+    };
+    freeSpace = [](const QString& path) -> qint64 {
+        const QStorageInfo volume(path);
+        return volume.isValid() ? volume.bytesAvailable() : -1;
+    };
+    thread = new QThread;
+    thread->setObjectName(QStringLiteral("SDownloader"));
+    moveToThread(thread);
+    thread->start(QThread::InheritPriority);
+    QMetaObject::invokeMethod(this, [this] {
+        net = new QNetworkAccessManager(this);
+        net->setTransferTimeout(30000);
+        net->setAutoDeleteReplies(true);
+        file = new QFile(this);
+    }, Qt::QueuedConnection);
+}
+
+SDownloader::~SDownloader()
+{
+    // A transfer still running ends (and reports) before the thread does; the manager, the
+    // file and any reply are freed on the thread that made them.
+    run = false;
+    QMetaObject::invokeMethod(this, [this] {
+        Abort();
+        delete net;
+        net = nullptr;
+        delete file;
+        file = nullptr;
+        moveToThread(nullptr);
+    }, Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
+
+void SDownloader::Start(const QString& urlTemplate, const QString& path, qint64 size)
+{
+    QMetaObject::invokeMethod(this, [=] { Begin(urlTemplate, path, size); }, Qt::QueuedConnection);
+}
+
+void SDownloader::Stop(bool wait)
+{
+    run = false;
+    QMetaObject::invokeMethod(this, [this] { Abort(); }, Qt::QueuedConnection);
+    if (wait)
+        while (busy)
+            QThread::msleep(10);
+}
+
+void SDownloader::Abort()
+{
+    if (reply)
+        reply->abort();   // finishes the reply, whose handler ends the transfer
+}
+
+void SDownloader::Begin(const QString& urlTemplate_, const QString& path, qint64 size)
+{
+    code = -1;
+    full = false;
+    urlTemplate = urlTemplate_;
+    file->setFileName(path);
+    // Unbuffered: every block is in the file as soon as it is written, so a transfer cut
+    // short (the player killed) keeps all it wrote and the next one continues from there.
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        report(0, 2, int(file->error()));
+        file->close();
+        busy = false;
+        return;
+    }
+    const qint64 length = file->size();
+    total = size;
+    if (length >= total) {
+        file->close();
+        report(1.0, 0, 0);
+        busy = false;
+        return;
+    }
+    const double progress = total > 0 ? double(length) / double(total) : 0;
+    if (!file->seek(length)) {
+        report(progress, 2, int(file->error()));
+        file->close();
+        busy = false;
+        return;
+    }
+    const qint64 available = freeSpace(path);
+    if (available >= 0 && available < total - length) {
+        file->close();
+        report(progress, 1, 0);
+        busy = false;
+        return;
+    }
+    report(progress, 0, 0);   // where it resumes
+    Download(3, 0, 0);
+}
+
+void SDownloader::Download(int f_, int n_, int r_)
+{
+    f = f_;
+    n = n_;
+    r = r_;
+    const QString url = Transfer::Url(urlTemplate, f, n, r, file->pos());
+    reply = net->get(QNetworkRequest(QUrl(url)));
+    connect(reply, &QNetworkReply::readyRead, this, &SDownloader::OnReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &SDownloader::OnFinished);
+}
+
+void SDownloader::OnReadyRead()
+{
+    QNetworkReply* current = qobject_cast<QNetworkReply*>(sender());
+    if (!current || current != reply || !run || full || reply->error() != QNetworkReply::NoError)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Bodies of redirections and refusals are never written.
+    if (status > 299)
+        return;
+    // Nothing beyond the expected total is written: a longer body is cut there and the
+    // request ends, as the file is complete.
+    const qint64 room = total - file->pos();
+    const QByteArray block = reply->read(std::min<qint64>(reply->bytesAvailable(), room));
+    if (block.isEmpty())
+        return;
+    qint64 written = file->write(block);
+    // A write can stop part way without an error (the volume filled up just then); the rest
+    // is tried once more, which either goes through or fails with the error it ran into.
+    if (written >= 0 && written < block.size()) {
+        const qint64 more = file->write(block.constData() + written, block.size() - written);
+        if (more > 0)
+            written += more;
+    }
+    if (written != block.size()) {
+        code = 3;
+        reply->abort();
+        return;
+    }
+    if (file->pos() >= total) {
+        full = true;
+        reply->abort();   // ends the transfer: its final report says complete
+        return;
+    }
+    report(double(file->pos()) / double(total), 0, 0);
+}
+
+void SDownloader::OnFinished()
+{
+    QNetworkReply* done = qobject_cast<QNetworkReply*>(sender());
+    if (!done || done != reply)
+        return;
+    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply = nullptr;   // deleted by the manager once this handler returns
+    // A redirection is followed only to the server it names, never to its Location; the
+    // toolkit reports an unfollowed redirection without an error, so its status decides.
+    const bool failed = error != QNetworkReply::NoError || (status >= 300 && status <= 399);
+    if (failed && run && !full) {
+        if (status >= 300 && status <= 399) {
+            Download(f, status - 300, 0);
+            return;
+        }
+        if (status < 300) {
+            retryWait(run);
+            if (run) {
+                Download(f, n, r + 1);
+                return;
+            }
+        } else if (status == 400) {
+            if (file->resize(0) && file->seek(0)) {
+                Download(0, 0, 0);
+                return;
+            }
+            code = 400;
+        } else {
+            code = status;
+        }
+    }
+    End();
+}
+
+void SDownloader::End()
+{
+    const qint64 position = file->pos();
+    report(total > 0 ? double(position) / double(total) : 1.0, code, int(file->error()));
+    file->close();
+    busy = false;
+}

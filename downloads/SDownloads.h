@@ -1,0 +1,97 @@
+// The download list: the sidebar page of lessons queued for download ahead of time, fetched
+// one at a time, in list order, only inside a daily window of hours. The queue is the
+// `downloads` table, so it survives restarts; each queued file has a row (WDownload) that
+// shows its progress and its last error. Playing a lesson pauses the queue; the window's hours
+// come from the settings through Set.
+//
+// Threads: everything here runs on the GUI thread except Update, which the transfer
+// (SDownloader, on its own thread) calls; Update captures the item being fetched and posts
+// the report to the GUI thread. The two share only the transfer's atomic flags `busy` and
+// `run`, and `current` (atomic, written here, read by Update).
+//
+// Outcome codes shown on a row: see SDownloader.h; their tool tips are Transfer::Tooltip.
+// A queued item whose course is no longer in the library, or whose course folder is gone,
+// fails with code 2 (open failure, detail the file error number) and the rest goes on.
+#pragma once
+#include "library/WPane.h"
+
+#include <QDateTime>
+#include <QIcon>
+#include <QSqlQuery>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+
+class BButton;
+class QLabel;
+class QVBoxLayout;
+class SDownloader;
+class WDownload;
+
+class SDownloads : public WPane {
+    Q_DECLARE_TR_FUNCTIONS(SDownloads)
+
+public:
+    // Builds the page, lists every queued row in table order and starts the transfer's
+    // thread. Nothing is fetched until Set opens a window.
+    explicit SDownloads(QWidget* parent = nullptr);
+    ~SDownloads() override;
+
+    // The window's hours: from 0..23 and till from + 1 .. 24 (24 = midnight), or from = -1
+    // for off (till is then ignored). Off stops a running transfer without waiting and shows
+    // the "off" notice; otherwise the schedule is recomputed at once.
+    void Set(int from, int till);
+    // Recomputes whether the window is open, re-arms the timer one second after the next
+    // boundary and applies the pause state.
+    void Schedule();
+    // Pauses (true) or resumes (false) the queue. Pausing stops a running transfer; when mid
+    // is the file being fetched it returns only once the transfer has closed that file.
+    // Resuming inside an open window goes on with the next item.
+    void Pause(bool paused, const QByteArray& mid);
+    // Starts the next eligible item: the first one from the top that has not failed. Does
+    // nothing while paused, outside the window, during a transfer or with an empty list.
+    void Next();
+    // Forgets an item: its row is deleted from the table and hidden. A running transfer of
+    // it is stopped, and its final report moves the queue on.
+    void Delete(WDownload* item);
+    // Clears every item's error and starts the queue again.
+    void Reset();
+    // The transfer's report; called on the transfer's thread, it takes effect on the GUI
+    // thread for the item being fetched at the moment of the call.
+    void Update(double progress, int code, int detail);
+    // A row just inserted into the table (the course page's "Add to Download List"): appends
+    // its item and goes on with the queue.
+    WDownload* Append(int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
+                      int low, qint64 size, const QString& name);
+
+    // The items in list order (deleted ones are no longer in it).
+    QList<WDownload*> Items() const;
+
+    // The local date and time the window is computed from; tests put in their own clock.
+    static std::function<QDateTime()> now;
+
+    int from = 0, till = 0;
+    bool active = false;   // the window is open now
+    bool paused = false;   // paused by the user's button or by playback
+    std::atomic<WDownload*> current{nullptr};   // the item Next examined last
+
+    QTimer timer;                 // single shot; fires Schedule
+    BButton* reset;               // "Reset Errors", shown after the first error
+    BButton* pause;               // toggles the pause; hidden while the window is off
+    BButton* help;
+    QLabel* off;                  // "Downloads Off." notice
+    QLabel* empty;                // "Downloads Empty." notice
+    QVBoxLayout* items;           // the item column
+    SDownloader* downloader;
+
+private:
+    // The report on the GUI thread; ended: the transfer's final report.
+    void Apply(WDownload* item, double progress, int code, int detail, bool ended);
+    void PauseIcon();
+
+    QSqlQuery query;
+    QIcon play, pauseIcon, playOn, pauseOn;
+    int starts = 0, ends = 0;   // transfers started by Next, and final reports applied
+};

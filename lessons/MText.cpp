@@ -1,0 +1,78 @@
+#include "lessons/MText.h"
+#include "lessons/TextLesson.h"
+#include "library/Markup.h"
+
+#include <QResizeEvent>
+#include <QScroller>
+#include <QScrollerProperties>
+#include <QTextDocument>
+
+namespace {
+
+// Loads pictures of the lesson's "data" folder and nothing else. Overriding the document's
+// own loadResource keeps the toolkit's fallback (reading the named file itself when the
+// browser answers nothing) out of reach.
+class Document : public QTextDocument {
+public:
+    explicit Document(MText* text) : QTextDocument(text), text(text) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return {};
+        const QImage image = Markup::LessonImage(name.toString(QUrl::FullyEncoded), text->data);
+        return image.isNull() ? QVariant() : QVariant(image);
+    }
+
+private:
+    MText* const text;
+};
+
+}  // namespace
+
+MText::MText(QWidget* parent) : QTextBrowser(parent)
+{
+    setDocument(new Document(this));
+    setFrameShape(QFrame::NoFrame);
+    setLayoutDirection(Qt::RightToLeft);
+    setContextMenuPolicy(Qt::ActionsContextMenu);   // no actions: no menu
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Links are never followed inside the browser: a relative one would load a file.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment())
+            scrollToAnchor(url.fragment());
+        else
+            Markup::Open(url.toString());
+    });
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller* scroller = QScroller::scroller(viewport());
+    QScrollerProperties p = scroller->scrollerProperties();
+    p.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                      QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    p.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                      QVariant::fromValue(QScrollerProperties::OvershootWhenScrollable));
+    scroller->setScrollerProperties(p);
+    document()->setDefaultStyleSheet(QString::fromLatin1(TextLesson::StyleSheet));
+    document()->setDocumentMargin(20);
+    hide();
+}
+
+void MText::Show(const QString& name, const QString& body, const QString& folder)
+{
+    images.clear();
+    data = folder;
+    setHtml(TextLesson::Html(name, body, data));
+    images = TextLesson::Shape(*document());
+    show();
+    resizeEvent(nullptr);
+}
+
+void MText::resizeEvent(QResizeEvent* e)
+{
+    TextLesson::Fit(*document(), images, width(), data);
+    if (e)
+        QTextBrowser::resizeEvent(e);
+}

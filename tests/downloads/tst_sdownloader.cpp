@@ -1,0 +1,374 @@
+// The download transfer against a real local server (plain and TLS on one port): where a
+// transfer continues, which server and scheme each request goes to, what is written and
+// what each ending reports. The 15-second retry pause is put in by the test, so it counts
+// the pauses instead of sleeping through them.
+#include "MiniServer.h"
+#include "downloads/SDownloader.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+struct Report {
+    double progress;
+    int code;
+    int detail;
+};
+
+// The reports of one downloader, gathered from its thread.
+class Reports {
+public:
+    void Add(double p, int code, int detail)
+    {
+        QMutexLocker lock(&mutex);
+        list.append({p, code, detail});
+    }
+    QList<Report> All()
+    {
+        QMutexLocker lock(&mutex);
+        return list;
+    }
+    Report Last() { return All().value(All().size() - 1, Report{-1, -99, -99}); }
+
+private:
+    QMutex mutex;
+    QList<Report> list;
+};
+
+QByteArray Random(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator rng(size);
+    for (char& c : data)
+        c = char(rng.bounded(256));
+    return data;
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+bool Write(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+}
+
+class TestSDownloader : public QObject {
+    Q_OBJECT
+
+    MiniServer server;
+    QTemporaryDir dir;
+    QString path;
+    Reports* reports = nullptr;
+    std::unique_ptr<SDownloader> d;
+    int waits = 0;
+
+    // A transfer of the served file to `path` with the expected size, run to its end.
+    bool Run(qint64 size, const QString& target = QString())
+    {
+        d->busy = true;
+        d->run = true;
+        d->Start(server.Template(), target.isEmpty() ? path : target, size);
+        return QTest::qWaitFor([this] { return !d->busy; }, 30000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(server.Init());
+        server.file = Random(300000);
+    }
+
+    void init()
+    {
+        path = dir.filePath(QStringLiteral("lesson.kivo"));
+        QFile::remove(path);
+        server.requests.clear();
+        server.script.clear();
+        waits = 0;
+        reports = new Reports;
+        Reports* r = reports;
+        d = std::make_unique<SDownloader>([r](double p, int code, int detail) { r->Add(p, code, detail); });
+        d->retryWait = [this](const std::atomic<bool>&) { ++waits; };
+    }
+
+    void cleanup()
+    {
+        d.reset();
+        delete reports;
+    }
+
+    // An empty or missing file starts at 0 with layout 3; a partial one continues from its
+    // length, and its first report says where. The query has the download queue's order.
+    void continuesFromLength_data()
+    {
+        QTest::addColumn<int>("have");
+        QTest::newRow("missing") << -1;
+        QTest::newRow("empty") << 0;
+        QTest::newRow("1000 bytes") << 1000;
+    }
+    void continuesFromLength()
+    {
+        QFETCH(int, have);
+        if (have >= 0)
+            QVERIFY(Write(path, server.file.left(have)));
+        QVERIFY(Run(server.file.size()));
+        QCOMPARE(server.requests.size(), 1);
+        const MiniServer::Request& q = server.requests[0];
+        QCOMPARE(q.tls, false);
+        QCOMPARE(q.path, QStringLiteral("/0/lesson.kivo"));
+        QCOMPARE(q.query, QStringLiteral("r=0&f=3&v=33&bytes=%1").arg(qMax(have, 0)));
+        QCOMPARE(reports->All().first().code, 0);
+        QCOMPARE(reports->All().first().progress, double(qMax(have, 0)) / server.file.size());
+        QCOMPARE(reports->Last().progress, 1.0);
+        QVERIFY(Read(path) == server.file);
+    }
+
+    // A file already as long as the expected size is complete without a request.
+    void completeAtOnce()
+    {
+        QVERIFY(Write(path, server.file));
+        QVERIFY(Run(server.file.size()));
+        QVERIFY(server.requests.isEmpty());
+        QCOMPARE(reports->All().size(), 1);
+        QCOMPARE(reports->Last().progress, 1.0);
+        QCOMPARE(reports->Last().code, 0);
+    }
+
+    // 3xx names the next server (r back to 0), at once; 400 empties the file and starts again
+    // with layout 0 on server 0. Bodies of both are never written.
+    void serverSwitchAndRestart()
+    {
+        QVERIFY(Write(path, server.file.left(5000)));
+        server.script = {{MiniServer::Action::Drop}, {MiniServer::Action::Status, 302},
+                         {MiniServer::Action::Status, 400}};
+        QVERIFY(Run(server.file.size()));
+        QStringList seen;
+        for (const MiniServer::Request& q : server.requests)
+            seen << (q.tls ? QStringLiteral("https ") : QStringLiteral("http ")) + q.path + QLatin1Char('?') + q.query;
+        QCOMPARE(seen, (QStringList{
+                           "http /0/lesson.kivo?r=0&f=3&v=33&bytes=5000",
+                           "https /0/lesson.kivo?r=1&f=3&v=33&bytes=5000",
+                           "http /2/lesson.kivo?r=0&f=3&v=33&bytes=5000",
+                           "http /0/lesson.kivo?r=0&f=0&v=33&bytes=0",
+                       }));
+        QCOMPARE(waits, 1);
+        QVERIFY(Read(path) == server.file);
+    }
+
+    // Transport failures are retried without limit after the pause, alternating HTTP and
+    // HTTPS from the current end of the file; a body cut short is kept and continued. An
+    // HTTPS server whose certificate does not verify is one such failure.
+    void retriesAlternateSchemes()
+    {
+        server.script = {{MiniServer::Action::Drop}, {MiniServer::Action::Untrusted},
+                         {MiniServer::Action::Close, 200, 70000}, {MiniServer::Action::Drop}};
+        QVERIFY(Run(server.file.size()));
+        QStringList seen;
+        for (const MiniServer::Request& q : server.requests)
+            seen << (q.tls ? QStringLiteral("https ") : QStringLiteral("http ")) + q.path
+                        + (q.query.isEmpty() ? QString() : QLatin1Char(' ') + q.Param("r") + QLatin1Char('/') + q.Param("bytes"));
+        QCOMPARE(seen, (QStringList{"http /0/lesson.kivo 0/0", "https (handshake refused)",
+                                    "http /0/lesson.kivo 2/0", "https /0/lesson.kivo 3/70000",
+                                    "http /0/lesson.kivo 4/70000"}));
+        QCOMPARE(waits, 4);
+        QVERIFY(Read(path) == server.file);
+        for (const Report& r : reports->All())
+            QCOMPARE(r.code, r.progress < 1 ? 0 : -1);
+    }
+
+    // Statuses above 400 end the transfer with that code; nothing of their bodies is written.
+    void refusalEnds_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("498") << 498;
+        QTest::newRow("499") << 499;
+        QTest::newRow("503") << 503;
+    }
+    void refusalEnds()
+    {
+        QFETCH(int, status);
+        QVERIFY(Write(path, server.file.left(1234)));
+        server.script = {{MiniServer::Action::Status, status}};
+        QVERIFY(Run(server.file.size()));
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(reports->Last().code, status);
+        QCOMPARE(reports->Last().progress, 1234.0 / server.file.size());
+        QVERIFY(Read(path) == server.file.left(1234));
+        QCOMPARE(waits, 0);
+    }
+
+    // A body longer than the expected size is written only up to that size.
+    void overlongBodyCut()
+    {
+        server.script = {{MiniServer::Action::Extra, 200, 4096}};
+        QVERIFY(Run(server.file.size()));
+        QVERIFY(Read(path) == server.file);
+        QCOMPARE(reports->Last().progress, 1.0);
+    }
+
+    // A reply that ends without error before the file is complete reports -1.
+    void partialReplyIsNoError()
+    {
+        QVERIFY(Run(server.file.size() + 10));   // the server's file is 10 bytes short
+        QCOMPARE(reports->Last().code, -1);
+        QVERIFY(reports->Last().progress < 1);
+        QVERIFY(Read(path) == server.file);
+    }
+
+    // Local failures: each has its code and the file error number; nothing is requested.
+    void localFailures()
+    {
+        QVERIFY(Run(1000, dir.filePath(QStringLiteral("gone/lesson.kivo"))));
+        QCOMPARE(reports->Last().code, 2);
+        QCOMPARE(reports->Last().detail, int(QFileDevice::OpenError));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone"))));
+
+        d->freeSpace = [](const QString&) -> qint64 { return 999; };
+        QVERIFY(Write(path, QByteArray(100, 'a')));
+        QVERIFY(Run(1100));   // 1000 bytes to go, 999 free
+        QCOMPARE(reports->Last().code, 1);
+        QCOMPARE(reports->Last().progress, 100.0 / 1100);
+        d->freeSpace = [](const QString&) -> qint64 { return -1; };   // unknown: no obstacle
+        QVERIFY(Run(server.file.size()));
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY(server.requests[0].query.endsWith(QStringLiteral("&bytes=100")));
+        QCOMPARE(reports->Last().progress, 1.0);
+    }
+
+    // A write that falls short (the file size limit of the process) aborts the request and
+    // reports 3 with the file error number once the transfer ends (here stopped during the
+    // pause that follows).
+    void shortWrite()
+    {
+        d->retryWait = [this](const std::atomic<bool>&) {
+            ++waits;
+            d->run = false;   // the user stops it while it waits
+        };
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = 100000;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool ran = Run(server.file.size());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(ran);
+        QCOMPARE(waits, 1);
+        QCOMPARE(reports->Last().code, 3);
+        QCOMPARE(reports->Last().detail, int(QFileDevice::WriteError));
+        QVERIFY(Read(path) == server.file.left(100000));
+    }
+
+    // Stop without waiting ends a silent request at once and reports -1; Stop with waiting
+    // returns only when the file is closed.
+    void stop_data()
+    {
+        QTest::addColumn<bool>("wait");
+        QTest::newRow("without waiting") << false;
+        QTest::newRow("waiting") << true;
+    }
+    void stop()
+    {
+        QFETCH(bool, wait);
+        server.script = {{MiniServer::Action::Hold, 200, 1000}};
+        d->busy = true;
+        d->run = true;
+        d->Start(server.Template(), path, server.file.size());
+        QTRY_COMPARE(QFileInfo(path).size(), 1000);
+        d->Stop(wait);
+        if (wait)
+            QVERIFY(!d->busy);
+        QTRY_VERIFY(!d->busy);
+        QCOMPARE(reports->Last().code, -1);
+        QCOMPARE(reports->Last().progress, 1000.0 / server.file.size());
+        QCOMPARE(server.requests.size(), 1);
+    }
+
+    // Stop during the pause before a retry ends the transfer without another request.
+    void stopDuringRetryPause()
+    {
+        d->retryWait = [this](const std::atomic<bool>& run) {
+            ++waits;
+            while (run)
+                QThread::msleep(5);
+        };
+        server.script = {{MiniServer::Action::Drop}};
+        d->busy = true;
+        d->run = true;
+        d->Start(server.Template(), path, server.file.size());
+        QTRY_COMPARE(waits, 1);
+        d->Stop(true);
+        QVERIFY(!d->busy);
+        QCOMPARE(reports->Last().code, -1);
+        QCOMPARE(server.requests.size(), 1);
+    }
+
+    // The product's own pause: 150 steps of 100 ms, cut short by Stop.
+    void defaultRetryPauseEndsOnStop()
+    {
+        SDownloader plain([](double, int, int) {});
+        std::atomic<bool> wanted{true};
+        QElapsedTimer clock;
+        clock.start();
+        std::thread stopper([&] {
+            QThread::msleep(250);
+            wanted = false;
+        });
+        plain.retryWait(wanted);
+        stopper.join();
+        QVERIFY(clock.elapsed() < 2000);
+    }
+
+    // A process killed mid-transfer leaves what it wrote; the next transfer continues from
+    // there (bytes = that length) to a byte-identical file.
+    void killedMidTransfer()
+    {
+        server.script = {{MiniServer::Action::Hold, 200, 120000}};
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--transfer"), server.Template(), path, QString::number(server.file.size())});
+        QVERIFY(child.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(path).size(), 120000, 30000);
+        child.kill();   // SIGKILL
+        QVERIFY(child.waitForFinished());
+        QVERIFY(Read(path) == server.file.left(120000));
+
+        QVERIFY(Run(server.file.size()));
+        QCOMPARE(server.requests.last().Param("bytes"), QStringLiteral("120000"));
+        QVERIFY(Read(path) == server.file);
+    }
+};
+
+// "--transfer TEMPLATE PATH SIZE": a transfer in a process of its own, for the kill test.
+int main(int argc, char** argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], "--transfer") == 0) {
+        QCoreApplication app(argc, argv);
+        SDownloader d([](double, int, int) {});
+        d.busy = true;
+        d.run = true;
+        d.Start(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toLongLong());
+        return app.exec();
+    }
+    QCoreApplication app(argc, argv);
+    TestSDownloader test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sdownloader.moc"
