@@ -103,6 +103,8 @@ void WMain::resizeEvent(QResizeEvent*)
     }
     for (QWidget* panel : std::initializer_list<QWidget*>{load, image, error})
         panel->setFixedSize(w, h);
+    if (exam)
+        exam->setFixedSize(w, h);
     sideButton->move(w - 48, h - 48);
     foot->move(0, h - foot->height());
     foot->setFixedWidth(w);
@@ -150,6 +152,8 @@ void WMain::HideAll()
     hasMedia = false;
     load->Stop();
     error->hide();
+    if (exam)
+        exam->hide();
     image->hide();
     foot->hide();
     sideButton->hide();

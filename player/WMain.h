@@ -68,6 +68,7 @@ public:
     MError* error = nullptr;
     QWidget* logo = nullptr;   // idle logo panel, put in by the main window
     BButton* sideButton = nullptr;
+    QWidget* exam = nullptr;   // the exam screen, put in by the main window
     QIcon sideIcon, sideOnIcon, sideOnVIcon;
 
 protected:
