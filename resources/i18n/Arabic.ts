@@ -12,4 +12,15 @@
         <translation>إعادة ضبط البرنامج</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>بدء الاختبار</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>إنهاء الاختبار</translation>
+    </message>
+</context>
 </TS>

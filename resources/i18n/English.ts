@@ -353,4 +353,15 @@
         <translation>This course is already in your library.</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>Start exam</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>End exam</translation>
+    </message>
+</context>
 </TS>

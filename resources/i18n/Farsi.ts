@@ -27,4 +27,15 @@
         <translation>بازنشانی برنامه</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>شروع آزمون</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>پایان آزمون</translation>
+    </message>
+</context>
 </TS>

@@ -27,4 +27,15 @@
         <translation>ڕێکخستنەوەی بەرنامە</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>دەستپێکردنی تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>کۆتایی تاقیکردنەوە</translation>
+    </message>
+</context>
 </TS>
