@@ -90,11 +90,12 @@ QString Countdown::Tick(bool* ended)
 QString WaitSpan(int r)
 {
     QString text;
-    if (r > 86400)
+    // From a whole day, hour or minute on, not only above it: 60 seconds read "1:0", not "0".
+    if (r >= 86400)
         text += QStringLiteral("%1d/").arg(r / 86400);
-    if (r > 3600)
+    if (r >= 3600)
         text += QStringLiteral("%1:").arg(r % 86400 / 3600);
-    if (r > 60)
+    if (r >= 60)
         text += QStringLiteral("%1:").arg(r % 3600 / 60);
     return text + QString::number(r % 60);
 }

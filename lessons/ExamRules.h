@@ -56,8 +56,10 @@ struct Countdown {
     QString Tick(bool* ended);
 };
 
-// "%1d/" days (above 86400 s), "%1:" hours (above 3600 s), "%1:" minutes (above 60 s), then the
-// seconds; decimal without leading zeros: 90061 -> "1d/1:1:1", 59 -> "59".
+// "%1d/" days (from 86400 s), "%1:" hours (from 3600 s), "%1:" minutes (from 60 s), then the
+// seconds; decimal without leading zeros: 90061 -> "1d/1:1:1", 59 -> "59", 60 -> "1:0",
+// 86400 -> "1d/0:0:0". (Counting only from above a whole unit would show 60 s as "0" and a
+// whole day as "0:0:0".)
 QString WaitSpan(int seconds);
 // The waiting label: "› شرکت مجدد در آزمون پس از: " + WaitSpan.
 QString WaitText(int seconds);
