@@ -145,7 +145,11 @@ void MExam::Build(WExam* item)
     const QString line = ExamRules::PropertyLine(item->passed, item->prerequisite, item->mark, item->Time(), item->wait);
     feature = nullptr;
     if (!line.isEmpty()) {
-        feature = Wrapped(line, QStringLiteral("feature"), head);
+        // The line's first strong character is an icon glyph, which reads left to right, so
+        // the paragraph would take that direction and put the first property on the left:
+        // the outer block says right to left, the line itself stays as it is.
+        feature = Wrapped(QStringLiteral("<div dir='rtl'>") + line + QStringLiteral("</div>"),
+                          QStringLiteral("feature"), head);
         headColumn->addWidget(feature);
     }
     column->addWidget(head);

@@ -43,7 +43,8 @@ WQuestion::WQuestion(const CourseQuestion& question, int number, const QDir& dat
         if (picture->valid()) {
             picture->setObjectName(QStringLiteral("image"));
             image = picture;
-            column->addWidget(picture, 0, Qt::AlignHCenter);
+            // At the question's full width, so it is centred whatever its own size.
+            column->addWidget(picture);
         } else {
             delete picture;   // missing or unreadable: the question goes on without it
         }

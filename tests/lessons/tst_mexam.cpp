@@ -193,7 +193,7 @@ private slots:
         QVERIFY(s.win->main->sideButton->isVisible());
         QVERIFY(m->startButton->isVisible());
         QVERIFY(m->block->isHidden());
-        QCOMPARE(m->feature->text(), ExamRules::PropertyLine(false, true, 60, 1, 30));
+        QCOMPARE(m->feature->text(), "<div dir='rtl'>" + ExamRules::PropertyLine(false, true, 60, 1, 30) + "</div>");
         QCOMPARE(m->questions.size(), 4);
 
         // Start: the server is asked first.
@@ -354,7 +354,7 @@ private slots:
         auto* exam = s.Row<WExam>(Offline);
         s.win->Start(exam);
         MExam* m = s.Screen();
-        QCOMPARE(m->feature->text(), ExamRules::PropertyLine(false, false, 100, 0, 0));
+        QCOMPARE(m->feature->text(), "<div dir='rtl'>" + ExamRules::PropertyLine(false, false, 100, 0, 0) + "</div>");
         s.Click(m->startButton);
         QVERIFY(exam->running);
         QVERIFY(m->timer->isHidden());
@@ -424,7 +424,8 @@ private slots:
         LImage* image = m->questions[0]->image;
         QVERIFY(image);
         QCOMPARE(image->objectName(), QStringLiteral("image"));
-        QTRY_VERIFY(image->width() > 0);
+        QTRY_COMPARE(image->width(), m->questions[0]->label->width());
+        QVERIFY(image->width() > 40);
         QCOMPARE(image->height(), image->width() * 20 / 40);
         QVERIFY(!m->questions[1]->image);
 
