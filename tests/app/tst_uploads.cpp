@@ -221,6 +221,29 @@ private slots:
         QCOMPARE(payloads, all);
     }
 
+    // The window sends what earlier runs left, at its start, and each row goes with its reply.
+    void windowDeliversStoredReportsAtStart()
+    {
+        RefCourseServer server;
+        QVERIFY(Serve(server, tls));
+        API = server.Api();
+        TestStore store;
+        QVERIFY(Database::Open());
+        CONFS = new Configs;
+        QVERIFY(Uploads::Store(Uploads::Record(-1, Tag(), Lid(), Cid(), "left-1")) >= 0);
+        QVERIFY(Uploads::Store(Uploads::Record(-2, Tag(), Lid(), Cid(), "left-2")) >= 0);
+        {
+            Win win;
+            QTRY_VERIFY_WITH_TIMEOUT(Rows().isEmpty(), 10000);
+            QStringList taken = server.Uploads();
+            QCOMPARE(taken.size(), 2);
+            taken.sort();
+            QVERIFY(taken.join(' ').contains("kind=-1 lid=" + LidHex + " cid=" + CidHex + " payload=" + QByteArray("left-1").toHex()));
+            QVERIFY(taken.join(' ').contains("kind=-2 lid=" + LidHex + " cid=" + CidHex + " payload=" + QByteArray("left-2").toHex()));
+        }
+        API = App::Api(App::CourseHost());
+    }
+
     // A record whose INSERT fails is still sent once.
     void failedStoreStillSendsOnce()
     {
