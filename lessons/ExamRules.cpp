@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <climits>
+
 namespace ExamRules {
 
 namespace {
@@ -31,7 +33,7 @@ QString RetakeText(int wait)
         return U("%1 دقیقه").arg(wait);
     if (wait <= 1440)
         return U("%1 ساعت").arg((wait + 30) / 60);
-    return U("%1 روز").arg((wait + 720) / 1440);
+    return U("%1 روز").arg((qint64(wait) + 720) / 1440);
 }
 
 QString PropertyLine(bool passed, bool prerequisite, int mark, int minutes, int wait)
@@ -103,6 +105,11 @@ QString WaitSpan(int r)
 QString WaitText(int seconds)
 {
     return U("› شرکت مجدد در آزمون پس از: %1").arg(WaitSpan(seconds));
+}
+
+int Seconds(int minutes)
+{
+    return int(qBound<qint64>(0, qint64(minutes) * 60, INT_MAX));
 }
 
 qint64 Remaining(qint64 failedAt, int wait, qint64 now)

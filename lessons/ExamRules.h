@@ -16,6 +16,9 @@
 //   as wrong.
 // - The result body's correct count is one signed byte: above 127 it is written as 127. Every
 //   answered question is still listed, so the server can count them itself.
+// - A negative time limit counts as none; a negative wait, or a negative wait from the
+//   server, lets the exam start again at once. Minutes beyond what seconds in an int hold are
+//   cut to that.
 // - A selected option index above 127 cannot be written either; such options only exist with
 //   more than 128 options, and the index is then written as 127.
 #pragma once
@@ -73,6 +76,8 @@ struct Waiting {
     bool Tick() { return --remaining <= 0; }
 };
 
+// Minutes as seconds, within what a countdown can hold (0 .. INT_MAX).
+int Seconds(int minutes);
 // Seconds left of a wait: last failed attempt (epoch seconds, 0 for none) + wait minutes
 // * 60 - now. Above 0 means the exam must wait.
 qint64 Remaining(qint64 failedAt, int wait, qint64 now);

@@ -234,8 +234,8 @@ void MExam::Begin()
     result->hide();
     timeOver->hide();
     startButton->hide();
-    if (exam->Time() != 0) {
-        const int seconds = exam->Time() * 60;
+    if (exam->Time() > 0) {
+        const int seconds = ExamRules::Seconds(exam->Time());
         timer->setText(ExamRules::Clock(seconds));
         timer->show();
         PlaceTimer();
@@ -285,7 +285,7 @@ void MExam::End()
         if (!wasPassed && exam->wait != 0) {
             ExamRules::SetFailedAt(exam->mid, now());
             startButton->hide();
-            ShowWaiting(exam->wait * 60);
+            ShowWaiting(ExamRules::Seconds(exam->wait));
         } else {
             startButton->show();
         }
@@ -308,6 +308,13 @@ void MExam::End()
 void MExam::ShowWaiting(int seconds)
 {
     waitTimer->stop();
+    if (seconds <= 0) {
+        // Nothing to wait for (a server's negative wait): the exam may start again.
+        wait.reset();
+        waiting->hide();
+        startButton->show();
+        return;
+    }
     wait = std::make_unique<ExamRules::Waiting>(seconds);
     waiting->setText(wait->Text());
     waiting->show();

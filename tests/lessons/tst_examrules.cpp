@@ -161,6 +161,15 @@ private slots:
         QCOMPARE(Remaining(ServerWaitStamp(5000, 59, 0), 0, 5000), qint64(59));
     }
 
+    void minutesToSeconds()
+    {
+        QCOMPARE(Seconds(30), 1800);
+        QCOMPARE(Seconds(0), 0);
+        QCOMPARE(Seconds(-5), 0);
+        QCOMPARE(Seconds(INT_MAX), INT_MAX);
+        QCOMPARE(RetakeText(INT_MAX), U("%1 روز").arg((qint64(INT_MAX) + 720) / 1440));
+    }
+
     void percent_data()
     {
         QTest::addColumn<int>("correct");
