@@ -228,7 +228,6 @@ void MExam::Begin()
     for (WQuestion* q : questions)
         q->Clear();
     exam->running = true;
-    block->setStyleSheet(QString());
     block->show();
     endButton->show();
     result->hide();
