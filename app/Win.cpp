@@ -108,6 +108,8 @@ Win::Win()
     net = new QNetworkAccessManager(this);
     net->setTransferTimeout(60000);
     net->setAutoDeleteReplies(true);
+    ExamScreen();
+    Services();
 
     clock = startTimer(1000, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);

@@ -28,6 +28,8 @@ class QNetworkAccessManager;
 class QSizeGrip;
 class SDownloads;
 class QSqlError;
+class MExam;
+class UploadQueue;
 class WHead;
 class WMain;
 class WSide;
@@ -92,8 +94,17 @@ public:
     int ResumePosition(const WMedia* item) const;
     // True, with a notice, while an exam is running.
     bool ExamActive() override;
-    // Queues a record for the course server. kind -1 is a watched-intervals report.
-    void Upload(int kind, const QByteArray& body, bool quitting);
+    // Server services (WinServer.cpp). All on the GUI thread.
+    // Queues a report for the course server (UploadQueue): id < 0 is a new payload of report
+    // kind id (-1 watched intervals, -2 an exam result) for the open course, stored and, unless
+    // deferOnly, sent now; id >= 0 is the stored record of that row, sent unchanged.
+    void Upload(int id, const QByteArray& body, bool deferOnly);
+    // Opens the open course's support page in the browser.
+    void Support();
+    // The exam check (WinExam.cpp): asks the course server whether the exam may start; done
+    // gets the reply's network error code (0 for none) and its "x-wait" seconds (0 when absent
+    // or not a number).
+    void ExamCheck(const QByteArray& examId, const std::function<void(int, int)>& done);
     // The watched-intervals report: the lesson's 12-byte id, then each interval's start and
     // end as big-endian 16-bit numbers.
     static QByteArray ViewReport(const QByteArray& mid, const QVector<VView>& views);
@@ -149,6 +160,8 @@ public:
     QPoint anchor;           // pointer's screen position at the last drag step
 
     QNetworkAccessManager* net = nullptr;   // course-server requests and update checks share it
+    UploadQueue* uploads = nullptr;         // reports waiting for the course server
+    MExam* exam = nullptr;                  // the exam screen, laid over the player area
     // Lives on its own thread; owned here. Made last, so it also tells that the window is
     // complete: events that arrive while it is being built are left to the toolkit.
     Decoder* decoder = nullptr;
@@ -173,6 +186,11 @@ private:
     QWidget* Logo();
     void Connect();
     void Target(const QSize& viewSize);   // the decoder's picture size for a view this big
+    // Server services and the exam screen, set up once the window has its network manager
+    // (WinServer.cpp, WinExam.cpp): stored uploads go out, the update check is asked.
+    void Services();
+    void ExamScreen();
+    void CheckUpdate();
     // Window buttons (Win.cpp).
     void Pin();
     void Minimize();

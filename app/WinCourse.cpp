@@ -8,6 +8,7 @@
 #include "library/CourseServer.h"
 #include "library/CourseStore.h"
 #include "library/WSide.h"
+#include "lessons/MExam.h"
 #include "media/Decoder.h"
 #include "media/Downloader.h"
 #include "player/MError.h"
@@ -87,6 +88,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         }
 
         decoder->courseDir = folder.absolutePath();
+        exam->dir = QDir(folder.filePath(QStringLiteral("data")));
         decoder->downloader()->contentPath =
             CourseServer::ContentPath(record.cdomain.isEmpty() ? App::ContentDomain() : record.cdomain,
                                       lid, record.cpath, cid);
@@ -101,7 +103,6 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
                 main->load->Stop();
             const QDir data(folder.filePath(QStringLiteral("data")));
             main->image->folder = data;
-            // The exam screen takes the same folder once exams have their screen.
             main->image->Show(cover);
             main->defaultPicture = cover;
             main->Surface();
@@ -178,5 +179,6 @@ void Win::ForgetRows()
     Stop(true, false);
     lastMedia = nullptr;
     examItem = nullptr;
+    exam->Forget();
     main->foot->Prepare(0, QString(), nullptr);
 }

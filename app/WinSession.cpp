@@ -5,13 +5,14 @@
 
 #include "app/WDialog.h"
 #include "library/WSide.h"
+#include "lessons/MExam.h"
 #include "lessons/MText.h"
-#include "player/BButton.h"
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
 #include "downloads/SDownloads.h"
 #include "media/Decoder.h"
 #include "media/Player.h"
+#include "player/BButton.h"
 #include "player/MError.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"
@@ -87,7 +88,10 @@ void Win::Start(WContent* item)
         break;
     case WContent::EXAM:
         examItem = item;
-        // The exam screen comes with exams; until then only the item is open.
+        main->HideAll();
+        main->sideButton->show();
+        exam->Show(static_cast<WExam*>(item));
+        main->Controls(true);
         break;
     }
 }
@@ -293,17 +297,4 @@ bool Win::ExamActive()
         ->Button(QCoreApplication::translate("WDialog", "Close"), {})
         ->Message(tr("Exam Active."), true);
     return true;
-}
-
-void Win::Upload(int kind, const QByteArray& body, bool quitting)
-{
-    // For now every record is only kept in the queue table; sending it, with the client's
-    // tag and the kind in front of the body, and sending at once unless quitting, come with
-    // the upload queue.
-    Q_UNUSED(kind)
-    Q_UNUSED(quitting)
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
-    q.addBindValue(body);
-    q.exec();
 }

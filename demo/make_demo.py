@@ -24,7 +24,7 @@ import zlib
 from concurrent.futures import ThreadPoolExecutor
 
 # Raise when the tree's content changes, so older trees are rebuilt.
-VERSION = "3"
+VERSION = "4"
 
 LID = "0d3e0c0a5e0d3e0c0a5e0001"
 CID = "0d3e0c0a5e0d3e0c0a5e0002"
@@ -264,7 +264,7 @@ def course_document(facts):
          "time": 1, "text": "<p>If you can read this, hiding does not work.</p>"},
         {"type": "exm", "stat": 1, "_id": EXAM_ID, "name": "Check your understanding",
          "desc": "<p>Pass this short quiz to unlock the last part.</p>",
-         "exam": {"time": 5, "mark": 60, "wait": 1, "preq": 1, "online": 0},
+         "exam": {"time": 5, "mark": 60, "wait": 1, "preq": 1, "online": 1},
          "items": [
              {"_id": QUESTION_IDS[0], "desc": "Which files does Orvaplayer play?",
               "opts": [".kivo lessons", "Paper books", "Vinyl records", "Smoke signals"]},

@@ -27,8 +27,8 @@ void WMain::Init()
 {
     image = new MImage(this);
     load = new MLoad(this);
-    // The exam and text screens join the stack here, between the loading panel and the
-    // sidebar button, once lessons of those kinds exist.
+    // The exam and text screens (`exam`, `text`) are made by the window, which links their
+    // library, and are stacked between the loading panel and the sidebar button.
     sideButton = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 0, 0);
     sideButton->setParent(this);
     sideButton->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
@@ -101,7 +101,7 @@ void WMain::resizeEvent(QResizeEvent*)
         const QRect fit = Fit(w, h, videoWidth, videoHeight);
         surface->Size(fit.topLeft(), fit.size());
     }
-    for (QWidget* panel : std::initializer_list<QWidget*>{load, text, image, error})
+    for (QWidget* panel : std::initializer_list<QWidget*>{load, text, exam, image, error})
         if (panel)
             panel->setFixedSize(w, h);
     sideButton->move(w - 48, h - 48);
@@ -153,6 +153,8 @@ void WMain::HideAll()
     error->hide();
     if (text)
         text->hide();
+    if (exam)
+        exam->hide();
     image->hide();
     foot->hide();
     sideButton->hide();

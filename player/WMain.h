@@ -72,6 +72,7 @@ public:
     // sidebar button. Sized and hidden with the other full-area panels.
     QWidget* text = nullptr;
     BButton* sideButton = nullptr;
+    QWidget* exam = nullptr;   // the exam screen, put in by the main window
     QIcon sideIcon, sideOnIcon, sideOnVIcon;
 
 protected:

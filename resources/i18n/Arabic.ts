@@ -542,4 +542,15 @@
         <translation>تؤدي إعادة ضبط البرنامج إلى حذف جميع الدورات المسجلة، لكنها لا تحذف الملفات. هل أنت متأكد من إعادة ضبط البرنامج؟</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>بدء الاختبار</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>إنهاء الاختبار</translation>
+    </message>
+</context>
 </TS>

@@ -542,4 +542,15 @@
         <translation>Resetting the program deletes all registered courses, but it won't delete the files. Are you sure you want to reset the program?</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>Start exam</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>End exam</translation>
+    </message>
+</context>
 </TS>

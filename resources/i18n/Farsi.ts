@@ -542,4 +542,15 @@
         <translation>بازنشانی برنامه همه دوره‌های ثبت‌شده را حذف می‌کند، اما فایل‌ها را پاک نمی‌کند. آیا از بازنشانی برنامه مطمئن هستید؟</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>شروع آزمون</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>پایان آزمون</translation>
+    </message>
+</context>
 </TS>

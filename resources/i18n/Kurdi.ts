@@ -542,4 +542,15 @@
         <translation>ڕێکخستنەوەی بەرنامە هەموو خولە تۆمارکراوەکان دەسڕێتەوە، بەڵام فایلەکان ناسڕێتەوە. دڵنیایت لە ڕێکخستنەوەی بەرنامەکە؟</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>دەستپێکردنی تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>کۆتایی تاقیکردنەوە</translation>
+    </message>
+</context>
 </TS>

@@ -256,7 +256,10 @@ private slots:
         }
         s.win->Stop(false, false);
         const QByteArray mid = QByteArray::fromHex("0123456789abcdef01234567");
-        QCOMPARE(Uploads(), pairs.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{mid + QByteArray::fromHex(pairs)});
+        // Stored as an upload record: kind byte "n", format 2, then the course's (here empty)
+        // tag, lid and cid before the report.
+        QCOMPARE(Uploads(), pairs.isEmpty() ? QList<QByteArray>()
+                                            : QList<QByteArray>{QByteArray("n\x02") + mid + QByteArray::fromHex(pairs)});
         QVERIFY(s.win->views.isEmpty());
         QCOMPARE(s.win->viewStart, 0);
 
@@ -525,7 +528,7 @@ private slots:
         limit.start(10000);
         QCOMPARE(QApplication::exec(), 0);
         QCOMPARE(StoredPosition(s.video->mid), 58);
-        QCOMPARE(Uploads(), QList<QByteArray>{QByteArray::fromHex("0123456789abcdef01234567000a000c")});
+        QCOMPARE(Uploads(), QList<QByteArray>{QByteArray("n\x02") + QByteArray::fromHex("0123456789abcdef01234567000a000c")});
         QCOMPARE(s.win->current, nullptr);
         QVERIFY(s.win->decoder->IsShutDown());
         QCOMPARE(Stored("prate"), QStringLiteral("5"));

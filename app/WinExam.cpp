@@ -1,0 +1,48 @@
+// The exam session's side in the window: the exam screen's hooks (online check, result
+// upload, recording a pass) and the exam check request.
+#include "app/Win.h"
+
+#include "app/core/Globals.h"
+#include "lessons/ExamRules.h"
+#include "lessons/MExam.h"
+#include "library/WContent.h"
+#include "player/BButton.h"
+#include "player/WMain.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+void Win::ExamScreen()
+{
+    exam = new MExam(main);
+    main->exam = exam;
+    // Above the loading panel, below the sidebar button, the error panel and the bars.
+    exam->stackUnder(main->sideButton);
+    exam->setFixedSize(main->size());
+    exam->hide();
+    exam->check = [this](const QByteArray& id, std::function<void(int, int)> done) { ExamCheck(id, done); };
+    exam->upload = [this](const QByteArray& body) { Upload(-2, body, false); };
+    exam->passed = [this](WExam* item) {
+        // The item's own flag already opens what it gates on this page; the user state keeps
+        // it for the next time the course opens.
+        ExamRules::StorePassed(lid, QString::fromLatin1(item->mid.toHex()));
+    };
+}
+
+void Win::ExamCheck(const QByteArray& examId, const std::function<void(int, int)>& done)
+{
+    QByteArray body;
+    body.append(char(50));
+    body.append(char(2));
+    body.append(lid);
+    body.append(examId);
+    QNetworkRequest request{QUrl(API)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    QNetworkReply* reply = net->post(request, body);
+    connect(reply, &QNetworkReply::finished, this, [reply, done] {
+        bool number = false;
+        const int wait = reply->rawHeader("x-wait").trimmed().toInt(&number);
+        done(int(reply->error()), number ? wait : 0);
+    });
+}

@@ -1,0 +1,57 @@
+// The window's small services towards the course server: the upload queue with its
+// delivery at start, the update check once per start, and the support page.
+#include "app/Win.h"
+
+#include "app/core/Globals.h"
+#include "app/core/UpdateCheck.h"
+#include "app/core/Uploads.h"
+#include "library/WSide.h"
+#include "player/MError.h"
+#include "player/WMain.h"
+
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+void Win::Services()
+{
+    uploads = new UploadQueue(net, QUrl(API), this);
+    main->error->SetSupport([this] { Support(); });
+    // Reports left from earlier runs go first, all at once.
+    uploads->Deliver();
+    CheckUpdate();
+}
+
+void Win::Upload(int id, const QByteArray& body, bool deferOnly)
+{
+    if (!uploads)
+        return;
+    uploads->url = QUrl(API);
+    uploads->Upload(id, body, deferOnly, tag, lid, cid);
+}
+
+void Win::Support()
+{
+    // A browser that cannot be started is not reported.
+    QDesktopServices::openUrl(QUrl(UpdateCheck::SupportUrl(App::SupportHost(), lid, cid)));
+}
+
+void Win::CheckUpdate()
+{
+    QNetworkReply* reply = net->get(QNetworkRequest(UpdateCheck::Url(API)));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply->error() != QNetworkReply::NoError)
+            return;
+        const UpdateCheck::Verdict verdict = UpdateCheck::Read(reply->readAll(), App::Build);
+        if (verdict == UpdateCheck::Current)
+            return;
+        main->HideAll();
+        main->error->Show(int(verdict), 0, QString());
+        if (verdict == UpdateCheck::Required) {
+            side->hide();
+            main->sideShown = false;
+            main->SideIcon();
+        }
+    });
+}

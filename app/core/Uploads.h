@@ -1,0 +1,56 @@
+// The upload queue: reports for the course server (watched intervals, exam results) are
+// stored in the `uploads` table before anything goes out, and a row is deleted only after a
+// request carrying it finished without error. A failed request leaves its row for the next
+// start; there is no retry within a run. Records are sent byte for byte, one request each,
+// never merged or reordered, and nothing about them reaches the user.
+//
+// No widgets. GUI thread only (the store's connection and the network manager live there);
+// replies arrive on it too, and several may be in flight at once.
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace Uploads {
+// The stored record: byte 109 - kind, byte 2 (the format), the course's client tag as kept,
+// then lid and cid (12 bytes each) and the payload. kind -1 gives "n", -2 gives "o".
+QByteArray Record(int kind, const QByteArray& tag, const QByteArray& lid, const QByteArray& cid,
+                  const QByteArray& payload);
+// Whether a finished reply means the server took the record: it carries no error. Statuses
+// from 400 up, time-outs, refused connections and certificate failures are errors; the
+// reply's body is never read.
+bool Taken(const QNetworkReply* reply);
+// Stores a record; returns its row id, or -1 when the statement failed.
+qint64 Store(const QByteArray& record);
+// Every stored row as (id, body), in the table's order. A failing query gives none.
+QList<QPair<qint64, QByteArray>> Stored();
+// Deletes one row.
+void Remove(qint64 id);
+}
+
+class UploadQueue : public QObject {
+public:
+    // net: the manager the requests go through (its time-out and reply deletion apply);
+    // url: the course server's endpoint.
+    UploadQueue(QNetworkAccessManager* net, const QUrl& url, QObject* parent = nullptr);
+
+    // id < 0: payload is a new report of kind id for the course (tag, lid, cid); it is wrapped
+    // and stored, then sent unless deferOnly (it then waits for the next start). A record
+    // whose INSERT failed is still sent once, unstored. id >= 0: body is the stored record of
+    // that row, sent unchanged.
+    void Upload(int id, const QByteArray& body, bool deferOnly, const QByteArray& tag = QByteArray(),
+                const QByteArray& lid = QByteArray(), const QByteArray& cid = QByteArray());
+    // Sends every stored row at once, in the table's order (start-up delivery).
+    void Deliver();
+
+    QUrl url;
+
+private:
+    void Send(qint64 id, const QByteArray& record);
+    QNetworkAccessManager* net;
+};

@@ -1,0 +1,210 @@
+#include "lessons/ExamRules.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <climits>
+
+namespace ExamRules {
+
+namespace {
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A property: its icon glyph, kept on one line with its text by the span.
+QString Property(ushort icon, const QString& span)
+{
+    const int open = span.indexOf(QLatin1Char('>')) + 1;
+    return span.left(open) + QChar(icon) + span.mid(open);
+}
+
+char SignedByte(int v)
+{
+    return char(qBound(-128, v, 127));
+}
+}  // namespace
+
+QString RetakeText(int wait)
+{
+    if (wait <= 60)
+        return U("%1 دقیقه").arg(wait);
+    if (wait <= 1440)
+        return U("%1 ساعت").arg((wait + 30) / 60);
+    return U("%1 روز").arg((qint64(wait) + 720) / 1440);
+}
+
+QString PropertyLine(bool passed, bool prerequisite, int mark, int minutes, int wait)
+{
+    QStringList parts;
+    if (passed)
+        parts << Property(0xE004, U("<span style='white-space: nowrap; color: #098;'> گذرانده شده</span>"));
+    if (prerequisite)
+        parts << Property(0xE001, U("<span style='white-space: nowrap; color: #B05;'> پیش نیاز مطالب بعدی</span>"));
+    if (mark != 0)
+        parts << Property(0xE002, U("<span style='white-space: nowrap'> حداقل درصد صحیح: %1</span>").arg(mark));
+    if (minutes != 0)
+        parts << Property(0xE000, U("<span style='white-space: nowrap'> مدت آزمون: %1 دقیقه</span>").arg(minutes));
+    if (wait != 0)
+        parts << Property(0xE003, U("<span style='white-space: nowrap'> شرکت مجدد: %1</span>").arg(RetakeText(wait)));
+    if (parts.isEmpty())
+        return QString();
+    return QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") +
+           parts.join(QStringLiteral("     ")) + QChar(0x200F) + QStringLiteral("</div>");
+}
+
+std::array<int, 4> Positions(const std::function<quint32()>& random)
+{
+    std::array<int, 4> p{0, 1, 2, 3};
+    for (int m = 3; m >= 1; --m) {
+        const quint64 r = random();
+        const int k = int((quint64(m + 1) * r) >> 32);
+        std::swap(p[m], p[k]);
+    }
+    return p;
+}
+
+QPair<int, int> Cell(const std::array<int, 4>& positions, int option)
+{
+    const int place = option < 4 ? positions[option] : option;
+    return {place / 2, place % 2};
+}
+
+QString Clock(int seconds)
+{
+    const int s = qMax(0, seconds);
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s % 3600 / 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString Countdown::Tick(bool* ended)
+{
+    const QString text = Clock(counter);
+    --counter;
+    *ended = counter == -1;
+    return text;
+}
+
+QString WaitSpan(int r)
+{
+    QString text;
+    // From a whole day, hour or minute on, not only above it: 60 seconds read "1:0", not "0".
+    if (r >= 86400)
+        text += QStringLiteral("%1d/").arg(r / 86400);
+    if (r >= 3600)
+        text += QStringLiteral("%1:").arg(r % 86400 / 3600);
+    if (r >= 60)
+        text += QStringLiteral("%1:").arg(r % 3600 / 60);
+    return text + QString::number(r % 60);
+}
+
+QString WaitText(int seconds)
+{
+    return U("› شرکت مجدد در آزمون پس از: %1").arg(WaitSpan(seconds));
+}
+
+int Seconds(int minutes)
+{
+    return int(qBound<qint64>(0, qint64(minutes) * 60, INT_MAX));
+}
+
+qint64 Remaining(qint64 failedAt, int wait, qint64 now)
+{
+    return failedAt + qint64(wait) * 60 - now;
+}
+
+qint64 ServerWaitStamp(qint64 now, int w, int wait)
+{
+    return now + w - qint64(wait) * 60;
+}
+
+int Percent(int correct, int count)
+{
+    if (count <= 0)
+        return 0;
+    return int((qint64(correct) * 200 + count) / (2 * qint64(count)));
+}
+
+int Correct(const QList<int>& selected)
+{
+    int correct = 0;
+    for (int s : selected)
+        correct += s == 0;
+    return correct;
+}
+
+QByteArray ResultBody(const QByteArray& exam, int correct, const QList<QByteArray>& questions,
+                      const QList<int>& selected)
+{
+    QByteArray body = exam.left(12);
+    body.append(SignedByte(correct));
+    for (int i = 0; i < questions.size() && i < selected.size(); ++i) {
+        if (selected[i] < 0)
+            continue;
+        body.append(questions[i].left(12));
+        body.append(SignedByte(selected[i]));
+    }
+    return body;
+}
+
+QString ResultText(bool passed, int correct, int count)
+{
+    return (passed ? U("<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>")
+                   : U("<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>"))
+        .arg(correct)
+        .arg(count);
+}
+
+QString ConnectionText() { return U("› ارتباط با سرور برقرار نشد."); }
+QString TimeOverText() { return U("› زمان آزمون پایان یافت."); }
+
+QByteArray AddPassed(const QByteArray& userState, const QString& examId)
+{
+    QJsonObject state = QJsonDocument::fromJson(userState).object();   // empty when not an object
+    QJsonArray exams = state.value(QStringLiteral("exams")).toArray();
+    if (!exams.contains(examId))
+        exams.append(examId);
+    state.insert(QStringLiteral("exams"), exams);
+    return QJsonDocument(state).toJson(QJsonDocument::Compact);
+}
+
+qint64 FailedAt(const QByteArray& exam)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+    q.addBindValue(exam);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+bool SetFailedAt(const QByteArray& exam, qint64 seconds)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    q.addBindValue(exam);
+    q.addBindValue(seconds);
+    return q.exec();
+}
+
+bool StorePassed(const QByteArray& lid, const QString& examId)
+{
+    QSqlQuery read;
+    read.prepare(QStringLiteral("SELECT user FROM licences WHERE lid=?"));
+    read.addBindValue(lid);
+    if (!read.exec())
+        return false;
+    const bool found = read.next();
+    const QByteArray user = AddPassed(found ? read.value(0).toByteArray() : QByteArray(), examId);
+    read.finish();
+    QSqlQuery write;
+    write.prepare(found ? QStringLiteral("UPDATE licences SET user=? WHERE lid=?")
+                        : QStringLiteral("INSERT INTO licences (user, lid) VALUES (?, ?)"));
+    write.addBindValue(user);
+    write.addBindValue(lid);
+    return write.exec();
+}
+
+}  // namespace ExamRules

@@ -1,0 +1,117 @@
+// The exam screen's rules without widgets: the header's property line, the option positions,
+// the attempt and waiting countdowns with their texts, scoring and the result body, and the
+// records an exam keeps (the time of the last failed attempt, the passed list of the course's
+// user state). The screen (MExam) only shows what these give.
+//
+// The texts are the exam screen's fixed Persian strings, shown right to left; they are not
+// translation keys. Functions are pure unless they say they touch the store; store functions
+// run on the GUI thread on the default connection, like every statement.
+//
+// Cases the course format leaves open, and what is done with them:
+// - An exam without questions scores 0 of 0, which is 0 percent: it passes only with a pass
+//   mark of 0, and the result text says "0 of 0".
+// - Options beyond the fourth are all shown: they follow the shuffled two-by-two block in
+//   their own order, two to a row (option j in row j / 2, column j % 2).
+// - A question whose "opts" is not an array has no options: it is shown, and can only count
+//   as wrong.
+// - The result body's correct count is one signed byte: above 127 it is written as 127. Every
+//   answered question is still listed, so the server can count them itself.
+// - A negative time limit counts as none; a negative wait, or a negative wait from the
+//   server, lets the exam start again at once. Minutes beyond what seconds in an int hold are
+//   cut to that.
+// - A selected option index above 127 cannot be written either; such options only exist with
+//   more than 128 options, and the index is then written as 127.
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace ExamRules {
+
+// The header's property line (rich text), or the empty text when no property applies.
+// Each property starts with its icon glyph of the application font: passed U+E004,
+// prerequisite U+E001, pass mark U+E002, duration U+E000, retake wait U+E003.
+QString PropertyLine(bool passed, bool prerequisite, int mark, int minutes, int wait);
+// The retake wait as the property line says it: minutes up to 60, hours (rounded to the
+// nearest, halves up) up to 1440, days (likewise) above.
+QString RetakeText(int wait);
+
+// Grid positions of options 0..3: (0,1,2,3) shuffled from the top down, for m = 3, 2, 1
+// swapping p[m] with p[k], k = floor((m + 1) * r / 2^32) for a fresh 32-bit r each step.
+std::array<int, 4> Positions(const std::function<quint32()>& random);
+// Grid row and column of option j for those positions (options beyond the fourth: see above).
+QPair<int, int> Cell(const std::array<int, 4>& positions, int option);
+
+// Seconds as "hh:mm:ss" (the attempt countdown).
+QString Clock(int seconds);
+
+// The attempt countdown. Each tick shows the counter, then lowers it; the tick that has just
+// taken it from 0 to -1 (the one that showed "00:00:00") ends the attempt. So the first tick
+// shows the full duration again.
+struct Countdown {
+    int counter = 0;
+    explicit Countdown(int seconds) : counter(seconds) {}
+    // The text to show; *ended is set on the last tick.
+    QString Tick(bool* ended);
+};
+
+// "%1d/" days (from 86400 s), "%1:" hours (from 3600 s), "%1:" minutes (from 60 s), then the
+// seconds; decimal without leading zeros: 90061 -> "1d/1:1:1", 59 -> "59", 60 -> "1:0",
+// 86400 -> "1d/0:0:0". (Counting only from above a whole unit would show 60 s as "0" and a
+// whole day as "0:0:0".)
+QString WaitSpan(int seconds);
+// The waiting label: "› شرکت مجدد در آزمون پس از: " + WaitSpan.
+QString WaitText(int seconds);
+// The waiting countdown: shows r at once, then r - 1, ... one a second; the tick after the
+// one that showed 1 ends the wait, so "Start Exam" returns exactly r seconds later.
+struct Waiting {
+    int remaining = 0;
+    explicit Waiting(int seconds) : remaining(seconds) {}
+    QString Text() const { return WaitText(remaining); }
+    // Lowers the count; true when the wait is over (nothing more to show).
+    bool Tick() { return --remaining <= 0; }
+};
+
+// Minutes as seconds, within what a countdown can hold (0 .. INT_MAX).
+int Seconds(int minutes);
+// Seconds left of a wait: last failed attempt (epoch seconds, 0 for none) + wait minutes
+// * 60 - now. Above 0 means the exam must wait.
+qint64 Remaining(qint64 failedAt, int wait, qint64 now);
+// The time stamp that makes Remaining give the server's wait w from now.
+qint64 ServerWaitStamp(qint64 now, int w, int wait);
+
+// Percent of correct answers, rounded to the nearest whole number, halves up; 0 for no
+// questions.
+int Percent(int correct, int count);
+// Number of questions answered with option 0; selected[i] is question i's option index, -1
+// for none.
+int Correct(const QList<int>& selected);
+// The result body: the exam's 12 id bytes, the correct count (one signed byte), then for each
+// answered question in order its 12 id bytes and the selected option's index (one signed byte).
+QByteArray ResultBody(const QByteArray& exam, int correct, const QList<QByteArray>& questions,
+                      const QList<int>& selected);
+// The result label's rich text.
+QString ResultText(bool passed, int correct, int count);
+
+// The fixed error texts.
+QString ConnectionText();   // could not connect to the server
+QString TimeOverText();     // the exam time is over
+
+// The user state (JSON object text) with the exam's id (24 lower-case hex digits) added to
+// its "exams" list, as compact JSON. An id already listed is not added twice; an "exams"
+// member that is not a list is replaced by one.
+QByteArray AddPassed(const QByteArray& userState, const QString& examId);
+
+// Store: the time of the last failed attempt of an exam (metas key 0), 0 when none or when the
+// statement fails; writing it replaces the row.
+qint64 FailedAt(const QByteArray& exam);
+bool SetFailedAt(const QByteArray& exam, qint64 seconds);
+// Store: records the exam as passed in the user state of the licence lid (read, added to,
+// written back in compact JSON). A licence without a row gets one holding just the state.
+bool StorePassed(const QByteArray& lid, const QString& examId);
+
+}  // namespace ExamRules

@@ -1,0 +1,94 @@
+// The exam screen, laid over the player area: the exam's header with its properties, the
+// questions with their options at shuffled positions, "Start Exam" and "End Exam", the
+// attempt countdown, the result, and the waiting countdown before a retake. All its texts
+// but the two button captions are fixed Persian texts, right to left (ExamRules).
+//
+// The rules live in ExamRules; the screen reaches the rest of the program through the
+// hooks the window sets: the online check, the upload of a result and the recording of a
+// pass. GUI thread only; the two timers tick on it.
+#pragma once
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QList>
+#include <QScrollArea>
+
+#include <functional>
+#include <memory>
+
+class BLoad;
+class QLabel;
+class QTimer;
+class QWidget;
+class WExam;
+class WQuestion;
+namespace ExamRules {
+struct Countdown;
+struct Waiting;
+}
+
+class MExam : public QScrollArea {
+    Q_DECLARE_TR_FUNCTIONS(MExam)
+
+public:
+    explicit MExam(QWidget* parent = nullptr);
+    ~MExam() override;
+
+    // Shows the exam. The exam shown last only has its selections cleared; another one gets
+    // its screen built anew and its waiting time checked.
+    void Show(WExam* item);
+    // The course page is about to be rebuilt: forgets the exam, its questions and countdowns.
+    void Forget();
+
+    // What the screen asks of the window:
+    // the online check before a start: the exam's 12 id bytes, then the answer (network error
+    // code, 0 for none; the server's wait in seconds, 0 for none);
+    std::function<void(const QByteArray&, std::function<void(int, int)>)> check;
+    // a result to upload (the result body);
+    std::function<void(const QByteArray&)> upload;
+    // a pass to record in the course's user state (the exam's id, 24 lower-case hex digits),
+    // and to open the items it gates.
+    std::function<void(WExam*)> passed;
+    // Now, in seconds since the epoch; tests set their own clock.
+    std::function<qint64()> now;
+    // The generator of the option positions' draws.
+    std::function<quint32()> random;
+
+    // Starting an attempt ("Start Exam"), beginning it, one tick of its countdown, ending it
+    // ("End Exam" or time over), and one tick of the waiting countdown. Public so tests can
+    // drive the clock themselves.
+    void StartAttempt();
+    void Begin();
+    void Tick();
+    void End();
+    void WaitTick();
+    void ShowWaiting(int seconds);
+
+    WExam* exam = nullptr;   // the exam shown last; it lives as long as the course page
+    QDir dir;                // the course's "data" folder: question pictures come from there
+    QList<WQuestion*> questions;
+    int tickMs = 1000;       // both timers' interval
+
+    QLabel* timer;           // the attempt countdown, "timer"
+    QWidget* content = nullptr;
+    QLabel* title = nullptr;
+    QLabel* feature = nullptr;   // the property line; null when no property applies
+    QWidget* block = nullptr;    // the questions
+    BLoad* endButton = nullptr;
+    BLoad* startButton = nullptr;
+    QLabel* connection = nullptr;
+    QLabel* timeOver = nullptr;
+    QLabel* waiting = nullptr;
+    QLabel* result = nullptr;
+    QTimer* attemptTimer = nullptr;
+    QTimer* waitTimer = nullptr;
+    std::unique_ptr<ExamRules::Countdown> countdown;
+    std::unique_ptr<ExamRules::Waiting> wait;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Build(WExam* item);
+    void PlaceTimer();
+};

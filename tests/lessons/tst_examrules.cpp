@@ -1,0 +1,288 @@
+// The exam rules without a window: the property line and retake wording, the option
+// positions, the countdowns and their texts, scoring, the result body and text, and the
+// records an exam keeps in the store.
+#include "TestStore.h"
+#include "app/core/Database.h"
+#include "lessons/ExamRules.h"
+
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace ExamRules;
+
+namespace {
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+}
+
+class TestExamRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void retakeWording_data()
+    {
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1 minute") << 1 << U("1 دقیقه");
+        QTest::newRow("60 minutes stay minutes") << 60 << U("60 دقیقه");
+        QTest::newRow("61 minutes are 1 hour") << 61 << U("1 ساعت");
+        QTest::newRow("89 minutes round down") << 89 << U("1 ساعت");
+        QTest::newRow("90 minutes round half up") << 90 << U("2 ساعت");
+        QTest::newRow("1440 minutes are 24 hours") << 1440 << U("24 ساعت");
+        QTest::newRow("1441 minutes are 1 day") << 1441 << U("1 روز");
+        QTest::newRow("2159 minutes round down") << 2159 << U("1 روز");
+        QTest::newRow("2160 minutes round half up") << 2160 << U("2 روز");
+    }
+    void retakeWording()
+    {
+        QFETCH(int, wait);
+        QFETCH(QString, text);
+        QCOMPARE(RetakeText(wait), text);
+    }
+
+    // The properties in their order, each with its icon, joined by five spaces, closed by
+    // the right-to-left mark; none at all gives no line.
+    void propertyLine()
+    {
+        QCOMPARE(PropertyLine(false, false, 0, 0, 0), QString());
+        const QString all = PropertyLine(true, true, 60, 5, 90);
+        const QString expected =
+            U("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>"
+              "<span style='white-space: nowrap; color: #098;'>\uE004 گذرانده شده</span>     "
+              "<span style='white-space: nowrap; color: #B05;'>\uE001 پیش نیاز مطالب بعدی</span>     "
+              "<span style='white-space: nowrap'>\uE002 حداقل درصد صحیح: 60</span>     "
+              "<span style='white-space: nowrap'>\uE000 مدت آزمون: 5 دقیقه</span>     "
+              "<span style='white-space: nowrap'>\uE003 شرکت مجدد: 2 ساعت</span>\u200F</div>");
+        QCOMPARE(all, expected);
+        QCOMPARE(PropertyLine(false, false, 0, 0, 30),
+                 U("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>"
+                   "<span style='white-space: nowrap'>\uE003 شرکت مجدد: 30 دقیقه</span>\u200F</div>"));
+    }
+
+    // Fisher-Yates from the top down with k = floor((m + 1) * r / 2^32), three draws.
+    void positions_data()
+    {
+        QTest::addColumn<QList<quint32>>("draws");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::newRow("all lowest") << QList<quint32>{0, 0, 0} << QList<int>{1, 2, 3, 0};
+        QTest::newRow("all highest keep the order") << QList<quint32>{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}
+                                                    << QList<int>{0, 1, 2, 3};
+        QTest::newRow("halves") << QList<quint32>{0x80000000, 0x80000000, 0x80000000} << QList<int>{0, 3, 1, 2};
+        // 4 * 0x3FFFFFFF / 2^32 is just below 1, 4 * 0x40000000 / 2^32 is exactly 1.
+        QTest::newRow("just below a quarter") << QList<quint32>{0x3FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}
+                                              << QList<int>{3, 1, 2, 0};
+        QTest::newRow("a quarter") << QList<quint32>{0x40000000, 0xFFFFFFFF, 0xFFFFFFFF} << QList<int>{0, 3, 2, 1};
+    }
+    void positions()
+    {
+        QFETCH(QList<quint32>, draws);
+        QFETCH(QList<int>, positions);
+        int used = 0;
+        const std::array<int, 4> p = Positions([&] { return draws.value(used++); });
+        QCOMPARE(used, 3);
+        QCOMPARE((QList<int>{p[0], p[1], p[2], p[3]}), positions);
+    }
+
+    // Option j sits at row p[j] / 2, column p[j] % 2; options past the fourth follow in order.
+    void cells()
+    {
+        const std::array<int, 4> p{2, 0, 3, 1};
+        QCOMPARE(Cell(p, 0), qMakePair(1, 0));
+        QCOMPARE(Cell(p, 1), qMakePair(0, 0));
+        QCOMPARE(Cell(p, 2), qMakePair(1, 1));
+        QCOMPARE(Cell(p, 3), qMakePair(0, 1));
+        QCOMPARE(Cell(p, 4), qMakePair(2, 0));
+        QCOMPARE(Cell(p, 5), qMakePair(2, 1));
+        QCOMPARE(Cell(p, 6), qMakePair(3, 0));
+    }
+
+    // The first tick shows the full time again; the tick that shows "00:00:00" ends it.
+    void attemptCountdown()
+    {
+        QCOMPARE(Clock(3661), QStringLiteral("01:01:01"));
+        QCOMPARE(Clock(300), QStringLiteral("00:05:00"));
+        Countdown c(60);
+        bool ended = false;
+        QStringList shown;
+        for (int i = 0; i < 60; ++i) {
+            shown << c.Tick(&ended);
+            QVERIFY2(!ended, qPrintable(shown.last()));
+        }
+        QCOMPARE(shown.first(), QStringLiteral("00:01:00"));
+        QCOMPARE(shown.last(), QStringLiteral("00:00:01"));
+        QCOMPARE(c.Tick(&ended), QStringLiteral("00:00:00"));
+        QVERIFY(ended);
+    }
+
+    void waitSpan_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("90061") << 90061 << "1d/1:1:1";
+        QTest::newRow("59") << 59 << "59";
+        QTest::newRow("1") << 1 << "1";
+        QTest::newRow("a minute") << 60 << "1:0";
+        QTest::newRow("61") << 61 << "1:1";
+        QTest::newRow("30 minutes") << 1800 << "30:0";
+        QTest::newRow("an hour") << 3600 << "1:0:0";
+        QTest::newRow("3599") << 3599 << "59:59";
+        QTest::newRow("a day") << 86400 << "1d/0:0:0";
+        QTest::newRow("two days and a second") << 172801 << "2d/0:0:1";
+    }
+    void waitSpan()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(WaitSpan(seconds), text);
+        QCOMPARE(WaitText(seconds), U("› شرکت مجدد در آزمون پس از: ") + text);
+    }
+
+    // Shown at once, then one lower each second; the tick after the one that showed 1 ends
+    // it, so a wait of r seconds lasts r ticks.
+    void waitingCountdown()
+    {
+        Waiting w(3);
+        QCOMPARE(w.Text(), WaitText(3));
+        QVERIFY(!w.Tick());
+        QCOMPARE(w.Text(), WaitText(2));
+        QVERIFY(!w.Tick());
+        QCOMPARE(w.Text(), WaitText(1));
+        QVERIFY(w.Tick());
+    }
+
+    void waitArithmetic()
+    {
+        QCOMPARE(Remaining(0, 0, 1000), qint64(-1000));
+        QCOMPARE(Remaining(1000, 30, 1000), qint64(1800));
+        QCOMPARE(Remaining(1000, 30, 2800), qint64(0));
+        // The server's wait w becomes a stamp from which the check computes exactly w.
+        const qint64 stamp = ServerWaitStamp(5000, 90061, 30);
+        QCOMPARE(Remaining(stamp, 30, 5000), qint64(90061));
+        QCOMPARE(Remaining(ServerWaitStamp(5000, 59, 0), 0, 5000), qint64(59));
+    }
+
+    void minutesToSeconds()
+    {
+        QCOMPARE(Seconds(30), 1800);
+        QCOMPARE(Seconds(0), 0);
+        QCOMPARE(Seconds(-5), 0);
+        QCOMPARE(Seconds(INT_MAX), INT_MAX);
+        QCOMPARE(RetakeText(INT_MAX), U("%1 روز").arg((qint64(INT_MAX) + 720) / 1440));
+    }
+
+    void percent_data()
+    {
+        QTest::addColumn<int>("correct");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("3 of 7") << 3 << 7 << 43;
+        QTest::newRow("1 of 8 is 12.5, up") << 1 << 8 << 13;
+        QTest::newRow("1 of 3") << 1 << 3 << 33;
+        QTest::newRow("2 of 3") << 2 << 3 << 67;
+        QTest::newRow("1 of 200 is 0.5, up") << 1 << 200 << 1;
+        QTest::newRow("none right") << 0 << 5 << 0;
+        QTest::newRow("all right") << 5 << 5 << 100;
+        QTest::newRow("no questions") << 0 << 0 << 0;
+    }
+    void percent()
+    {
+        QFETCH(int, correct);
+        QFETCH(int, count);
+        QFETCH(int, percent);
+        QCOMPARE(Percent(correct, count), percent);
+    }
+
+    void scoring()
+    {
+        QCOMPARE(Correct({0, 1, -1, 0, 3}), 2);
+        QCOMPARE(Correct({}), 0);
+        // 3 of 7 reaches a mark of 43.
+        QVERIFY(Percent(Correct({0, 0, 0, 1, 2, -1, -1}), 7) >= 43);
+    }
+
+    // The exam id, the correct count, then id and option of each answered question in order.
+    void resultBody()
+    {
+        const QByteArray exam = QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeee01");
+        const QList<QByteArray> q{QByteArray::fromHex("a1a1a1a1a1a1a1a1a1a1a1a1"), QByteArray::fromHex("a2a2a2a2a2a2a2a2a2a2a2a2"),
+                                  QByteArray::fromHex("a3a3a3a3a3a3a3a3a3a3a3a3")};
+        QCOMPARE(ResultBody(exam, 1, q, {2, -1, 0}).toHex(),
+                 QByteArray("eeeeeeeeeeeeeeeeeeeeee01" "01" "a1a1a1a1a1a1a1a1a1a1a1a1" "02" "a3a3a3a3a3a3a3a3a3a3a3a3" "00"));
+        QCOMPARE(ResultBody(exam, 0, q, {-1, -1, -1}).toHex(), QByteArray("eeeeeeeeeeeeeeeeeeeeee01" "00"));
+        // Beyond one signed byte the count stays at 127; every answer is still listed.
+        QList<QByteArray> many;
+        QList<int> right;
+        for (int i = 0; i < 130; ++i) {
+            many << QByteArray(12, char(i));
+            right << 0;
+        }
+        const QByteArray big = ResultBody(exam, 130, many, right);
+        QCOMPARE(big.size(), 12 + 1 + 130 * 13);
+        QCOMPARE(quint8(big[12]), quint8(127));
+    }
+
+    void resultText()
+    {
+        QCOMPARE(ResultText(false, 3, 7), U("<div style='color:#B05'>› پاسخ صحیح به 3 از 7 سوال، حداقل نمره کسب نشد.</div>"));
+        QCOMPARE(ResultText(true, 5, 5), U("<div style='color:#098'>› پاسخ صحیح به 5 از 5 سوال، حداقل نمره کسب شد.</div>"));
+        QCOMPARE(ConnectionText(), U("› ارتباط با سرور برقرار نشد."));
+        QCOMPARE(TimeOverText(), U("› زمان آزمون پایان یافت."));
+    }
+
+    void addPassed_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("empty state") << QByteArray() << QByteArray(R"({"exams":["e1"]})");
+        QTest::newRow("others kept") << QByteArray(R"({"k":1, "exams": ["e0"]})") << QByteArray(R"({"exams":["e0","e1"],"k":1})");
+        QTest::newRow("listed once") << QByteArray(R"({"exams":["e1"]})") << QByteArray(R"({"exams":["e1"]})");
+        QTest::newRow("not a list") << QByteArray(R"({"exams":"e0"})") << QByteArray(R"({"exams":["e1"]})");
+        QTest::newRow("not an object") << QByteArray("[1]") << QByteArray(R"({"exams":["e1"]})");
+    }
+    void addPassed()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QCOMPARE(AddPassed(before, "e1"), after);
+    }
+
+    // The failed-attempt time in metas (key 0) and the pass in the licence's user state.
+    void storedRecords()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());
+        const QByteArray exam = QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeee01");
+        QCOMPARE(FailedAt(exam), qint64(0));
+        QVERIFY(SetFailedAt(exam, 1700000000));
+        QVERIFY(SetFailedAt(exam, 1700000123));
+        QCOMPARE(FailedAt(exam), qint64(1700000123));
+        QSqlQuery count("SELECT COUNT(*) FROM metas");
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 1);
+
+        const QByteArray lid = QByteArray::fromHex("4f0c5e2a9b1d3c7e8f601a2b");
+        QSqlQuery insert;
+        insert.prepare("INSERT INTO licences (lid, user, info) VALUES (?, ?, '{}')");
+        insert.addBindValue(lid);
+        insert.addBindValue(QByteArray(R"({"k":1})"));
+        QVERIFY(insert.exec());
+        QVERIFY(StorePassed(lid, "eeeeeeeeeeeeeeeeeeeeee01"));
+        QSqlQuery read;
+        read.prepare("SELECT user, info FROM licences WHERE lid=?");
+        read.addBindValue(lid);
+        QVERIFY(read.exec() && read.next());
+        QCOMPARE(read.value(0).toByteArray(), QByteArray(R"({"exams":["eeeeeeeeeeeeeeeeeeeeee01"],"k":1})"));
+        QCOMPARE(read.value(1).toString(), QStringLiteral("{}"));
+
+        // A licence without a row gets one with just the state.
+        const QByteArray other = QByteArray::fromHex("000000000000000000000001");
+        QVERIFY(StorePassed(other, "e2"));
+        read.bindValue(0, other);
+        QVERIFY(read.exec() && read.next());
+        QCOMPARE(read.value(0).toByteArray(), QByteArray(R"({"exams":["e2"]})"));
+        TestStore::Close();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExamRules)
+#include "tst_examrules.moc"

@@ -1,0 +1,464 @@
+// The exam screen in a real window against the reference server over TLS: the online check
+// (with the server's wait and with a failure), an attempt with its countdown to the end, the
+// result upload, the waiting countdown across a restart, a pass that opens the items behind
+// the exam at once and is kept in the user state, and the screen's content: option positions,
+// pictures only from the course's "data" folder, server markup that cannot load anything, and
+// the cases the course format leaves open.
+#include "RefCourseServer.h"
+#include "tst_win.h"
+#include "app/core/Uploads.h"
+#include "lessons/BLoad.h"
+#include "lessons/ExamRules.h"
+#include "lessons/LImage.h"
+#include "lessons/MExam.h"
+#include "lessons/WQuestion.h"
+#include "library/CourseFile.h"
+#include "library/CourseStore.h"
+#include "library/WContent.h"
+#include "library/WSide.h"
+#include "player/BButton.h"
+#include "player/MError.h"
+#include "player/WLoad.h"
+#include "player/WMain.h"
+
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTextDocument>
+
+namespace {
+const QByteArray LidHex = "4f0c5e2a9b1d3c7e8f601a2b";
+const QByteArray CidHex = "5f2b0c9e8d7a6b5c4d3e2f10";
+const QByteArray TagHex = "9a3c51e07b2d48f6";
+const QString Online = "eeeeeeeeeeeeeeeeeeeeee01";
+const QString Offline = "eeeeeeeeeeeeeeeeeeeeee02";
+const QString Gated = "bbbbbbbbbbbbbbbbbbbbbb02";
+QByteArray Lid() { return QByteArray::fromHex(LidHex); }
+QByteArray Cid() { return QByteArray::fromHex(CidHex); }
+QString Q(int n) { return QStringLiteral("a%1a1a1a1a1a1a1a1a1a1a1a1").arg(n).left(24); }
+
+QByteArray Png(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// An online, gating exam of four questions: a picture and markup that tries to load a remote
+// picture, a picture name that leaves "data", six options, and "opts" that is not a list.
+// Before it an offline exam without a time limit, after it a lesson it gates.
+QJsonArray Content()
+{
+    const QJsonArray questions{
+        QJsonObject{{"_id", Q(1)}, {"img", "q.png"},
+                    {"desc", "<b>First</b> <img src='https://example.com/remote.png'> <img src='/img/q.png'>"},
+                    {"opts", QJsonArray{"Right one", "Wrong a", "Wrong b", "Wrong c"}}},
+        QJsonObject{{"_id", Q(2)}, {"img", "../escape.png"}, {"desc", "Second"},
+                    {"opts", QJsonArray{"Right two", "No", "Never"}}},
+        QJsonObject{{"_id", Q(3)}, {"desc", "Third"},
+                    {"opts", QJsonArray{"Right three", "B", "C", "D", "E", "F"}}},
+        QJsonObject{{"_id", Q(4)}, {"desc", "Fourth"}, {"opts", "not a list"}},
+    };
+    return QJsonArray{
+        QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", Offline}, {"name", "Practice"},
+                    {"exam", QJsonObject{{"time", 0}, {"mark", 100}, {"wait", 0}}},
+                    {"items", QJsonArray{QJsonObject{{"_id", Q(5)}, {"desc", "Only"}, {"opts", QJsonArray{"Yes", "No"}}}}}},
+        QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", Online}, {"name", "Online Quiz"},
+                    {"exam", QJsonObject{{"time", 1}, {"mark", 60}, {"wait", 30}, {"preq", 1}, {"online", 1}}},
+                    {"items", questions}},
+        QJsonObject{{"type", "txt"}, {"stat", 1}, {"_id", Gated}, {"name", "Behind"}, {"text", "<p>x</p>"}},
+    };
+}
+
+QByteArray UserState()
+{
+    QSqlQuery q;
+    q.prepare("SELECT user FROM licences WHERE lid=?");
+    q.addBindValue(Lid());
+    return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+
+void Choose(WQuestion* q, int option)
+{
+    q->group->button(option)->click();
+}
+}  // namespace
+
+class TestMExam : public QObject {
+    Q_OBJECT
+    QTemporaryDir tls;
+
+    // The server with the course, the course in a fresh library, and a window on it.
+    struct Scene {
+        RefCourseServer server;
+        std::unique_ptr<WinFixture<>> f;
+        Win* win = nullptr;
+        qint64 clock = 1700000000;
+
+        bool Make(const QTemporaryDir& tls)
+        {
+            server.WriteCourse(LidHex, CidHex, TagHex, QJsonObject{{"name", "Exam Course"}}, Content());
+            server.WriteImage("q.png", Png(40, 20));
+            server.WriteImage("escape.png", Png(10, 10));
+            if (!server.Start(tls.path()))
+                return false;
+            API = server.Api();
+            f = std::make_unique<WinFixture<>>();
+            CourseFile file;
+            QString error;
+            if (!CourseFile::Load(server.dir.filePath("files/c1.orvacourse"), App::ContentDomain(), &file, &error))
+                return false;
+            QSqlError sqlError;
+            if (CourseStore::Add(file, f->store.Home() + "/Exam Course", &sqlError) != CourseStore::AddResult::Added)
+                return false;
+            Open();
+            return true;
+        }
+        // A new window on the same store, as after closing the program and starting it again.
+        void Restart()
+        {
+            f->win.reset();
+            f->win = std::make_unique<Win>();
+            QVERIFY(QTest::qWaitForWindowExposed(f->win.get()));
+            Open();
+        }
+        void Open()
+        {
+            win = f->win.get();
+            win->exam->now = [this] { return clock; };
+            win->exam->random = [] { return quint32(0); };   // positions (1, 2, 3, 0)
+            win->exam->tickMs = 24 * 3600 * 1000;             // the test ticks the clocks itself
+            win->side->Home();
+            win->Course(Lid(), Cid(), false);
+            QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled() && win->courseOpen, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(f->store.Home() + "/Exam Course/data/q.png"), 10000);
+        }
+        template <class T = WContent> T* Row(const QString& id)
+        {
+            for (WContent* row : win->side->findChildren<WContent*>())
+                if (row->item.id == id)
+                    return static_cast<T*>(row);
+            return nullptr;
+        }
+        MExam* Screen() { return win->exam; }
+        void Click(BLoad* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        Startup::PrepareApplication();
+        QVERIFY(TrustLocalCa(tls));
+    }
+
+    // The application font draws every character of the fixed texts and the five icons, so
+    // the Persian is shaped from real glyphs, not boxes.
+    void fontCoversTheFixedTexts()
+    {
+        const QFont font(QStringLiteral("kvfont"));
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("kvfont"));
+        const QFontMetrics metrics(font);
+        QString all = ExamRules::PropertyLine(true, true, 1, 1, 30) + ExamRules::RetakeText(90) +
+                      ExamRules::RetakeText(3000) + ExamRules::WaitText(90061) + ExamRules::ResultText(true, 1, 2) +
+                      ExamRules::ResultText(false, 1, 2) + ExamRules::ConnectionText() + ExamRules::TimeOverText();
+        for (const QChar c : all)
+            if (c.unicode() > 0x7F && c.unicode() != 0x200F)
+                QVERIFY2(metrics.inFont(c), qPrintable(QString::number(c.unicode(), 16)));
+    }
+
+    // Online exam, whole road: the check before the start, the countdown to its end, the
+    // failed result uploaded at once, the wait kept across a restart, the server's own wait,
+    // and a pass that is uploaded, kept in the user state and opens the items behind it.
+    void onlineExamEndToEnd()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* exam = s.Row<WExam>(Online);
+        auto* gated = s.Row(Gated);
+        QVERIFY(exam && gated);
+        QCOMPARE(gated->exam, exam);
+
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        QVERIFY(m->isVisible());
+        QCOMPARE(m->exam, exam);
+        QVERIFY(s.win->main->sideButton->isVisible());
+        QVERIFY(m->startButton->isVisible());
+        QVERIFY(m->block->isHidden());
+        QCOMPARE(m->feature->text(), "<div dir='rtl'>" + ExamRules::PropertyLine(false, true, 60, 1, 30) + "</div>");
+        QCOMPARE(m->questions.size(), 4);
+
+        // Start: the server is asked first.
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m->block->isVisible(), 10000);
+        QCOMPARE(s.server.Log(" exam lid=" + LidHex + " exam=" + Online.toLatin1()).size(), 1);
+        QVERIFY(exam->running);
+        QVERIFY(m->endButton->isVisible());
+        QVERIFY(m->startButton->isHidden());
+        QVERIFY(m->timer->isVisible());
+        QCOMPARE(m->timer->text(), QStringLiteral("00:01:00"));
+        // The exam keeps the user in it.
+        s.win->Start(gated);
+        QCOMPARE(s.win->current, static_cast<WContent*>(exam));
+
+        // One wrong answer; time runs out on the tick that shows "00:00:00".
+        Choose(m->questions[0], 1);
+        for (int i = 0; i < 60; ++i)
+            m->Tick();
+        QVERIFY(exam->running);
+        QCOMPARE(m->timer->text(), QStringLiteral("00:00:01"));
+        m->Tick();
+        QVERIFY(!exam->running);
+        QVERIFY(m->timeOver->isVisible());
+        QVERIFY(m->timer->isHidden());
+        QVERIFY(m->block->isHidden());
+        QCOMPARE(m->result->text(), ExamRules::ResultText(false, 0, 4));
+        QVERIFY(!exam->passed);
+
+        // The online result goes to the server byte for byte, and its row is gone after.
+        const QByteArray failedBody = QByteArray::fromHex(Online.toLatin1()) + char(0) +
+                                      QByteArray::fromHex(Q(1).toLatin1()) + char(1);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server.Uploads().size(), 1, 10000);
+        QCOMPARE(s.server.Uploads()[0], "1 kind=-2 lid=" + LidHex + " cid=" + CidHex + " payload=" + failedBody.toHex());
+        QTRY_VERIFY_WITH_TIMEOUT(Uploads::Stored().isEmpty(), 10000);
+
+        // 30 minutes to wait, from the attempt's time.
+        QCOMPARE(ExamRules::FailedAt(exam->mid), s.clock);
+        QVERIFY(m->startButton->isHidden());
+        QVERIFY(m->waiting->isVisible());
+        QCOMPARE(m->waiting->text(), ExamRules::WaitText(1800));
+        m->WaitTick();
+        QCOMPARE(m->waiting->text(), ExamRules::WaitText(1799));
+        // Still gated.
+        s.win->Start(gated);
+        QVERIFY(s.win->main->error->isVisible());
+        QCOMPARE(s.win->current, nullptr);
+
+        // Closed and started again 100 seconds later: the wait goes on where it is.
+        s.clock += 100;
+        s.Restart();
+        m = s.Screen();
+        exam = s.Row<WExam>(Online);
+        gated = s.Row(Gated);
+        s.win->Start(exam);
+        QVERIFY(m->waiting->isVisible());
+        QCOMPARE(m->waiting->text(), ExamRules::WaitText(1700));
+        QVERIFY(m->startButton->isHidden());
+        int ticks = 0;
+        while (m->startButton->isHidden() && ticks < 5000) {
+            m->WaitTick();
+            ++ticks;
+        }
+        QCOMPARE(ticks, 1700);
+        QVERIFY(m->waiting->isHidden());
+        QVERIFY(m->result->isHidden());
+
+        // The server asks for a wait of its own: no attempt, its countdown instead.
+        QVERIFY(!s.server.Ctl("exam?wait=90061").isEmpty());
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m->waiting->isVisible(), 10000);
+        QVERIFY(!exam->running);
+        QCOMPARE(m->waiting->text(), ExamRules::WaitText(90061));
+        QVERIFY(m->waiting->text().endsWith(QStringLiteral("1d/1:1:1")));
+        QCOMPARE(ExamRules::Remaining(ExamRules::FailedAt(exam->mid), exam->wait, s.clock), qint64(90061));
+        QVERIFY(!s.server.Ctl("exam?wait=0").isEmpty());
+        while (m->startButton->isHidden())
+            m->WaitTick();
+
+        // A pass: three of four right is 75 %.
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        for (int i = 0; i < 3; ++i)
+            Choose(m->questions[i], 0);
+        s.Click(m->endButton);
+        QVERIFY(!exam->running);
+        QVERIFY(exam->passed);
+        QCOMPARE(m->result->text(), ExamRules::ResultText(true, 3, 4));
+        QVERIFY(m->startButton->isHidden());
+        // The review: the questions again, the right options in green.
+        QVERIFY(m->block->isVisible());
+        QCOMPARE(m->block->styleSheet(), QStringLiteral("#answer {color: #098}"));
+        QLabel* right = m->questions[0]->answers->findChild<QLabel*>("answer");
+        QVERIFY(right);
+        QCOMPARE(right->palette().color(QPalette::WindowText), QColor("#009988"));
+        QByteArray passedBody = QByteArray::fromHex(Online.toLatin1()) + char(3);
+        for (int i = 1; i <= 3; ++i)
+            passedBody += QByteArray::fromHex(Q(i).toLatin1()) + char(0);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server.Uploads().size(), 2, 10000);
+        QVERIFY(s.server.Uploads()[1].endsWith("payload=" + passedBody.toHex()));
+        QCOMPARE(QJsonDocument::fromJson(UserState()).object().value("exams").toArray(), QJsonArray{Online});
+        // Open at once on this page.
+        s.win->Start(gated);
+        QCOMPARE(s.win->current, gated);
+
+        // Once passed, attempts are practice: no check, no upload, no wait.
+        s.win->Start(exam);
+        s.Click(m->startButton);   // hidden after a pass: nothing happens
+        QVERIFY(!exam->running);
+        m->StartAttempt();
+        QVERIFY(exam->running);
+        s.Click(m->endButton);
+        QCOMPARE(m->result->text(), ExamRules::ResultText(false, 0, 4));
+        QVERIFY(m->startButton->isVisible());
+        QVERIFY(m->waiting->isHidden());
+        QCOMPARE(s.server.Log(" exam lid=").size(), 3);
+        QCOMPARE(s.server.Uploads().size(), 2);
+        QCOMPARE(QJsonDocument::fromJson(UserState()).object().value("exams").toArray(), QJsonArray{Online});
+
+        // The next start finds the exam passed in the user state.
+        s.Restart();
+        QVERIFY(s.Row<WExam>(Online)->passed);
+        s.win->Start(s.Row(Gated));
+        QCOMPARE(s.win->current, s.Row(Gated));
+    }
+
+    // No answer from the server: the exam does not start, and the user may try again.
+    void failedCheckShowsTheConnectionError()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        QVERIFY(!s.server.Ctl("course?status=500&kind=exam").isEmpty());
+        s.Click(m->startButton);
+        QVERIFY(m->startButton->busy);
+        QVERIFY(m->startButton->spinner->isVisible());
+        s.Click(m->startButton);   // ignored while busy
+        QTRY_VERIFY_WITH_TIMEOUT(m->connection->isVisible(), 10000);
+        QVERIFY(!m->startButton->busy);
+        QVERIFY(!exam->running);
+        QVERIFY(m->block->isHidden());
+        QVERIFY(m->startButton->isVisible());
+        QCOMPARE(s.server.Log(" exam").size(), 1);
+        s.Click(m->startButton);
+        QVERIFY(m->connection->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+    }
+
+    // An offline exam without a time limit: no check, no countdown; a failure uploads nothing
+    // and, without a wait, the exam may start again at once; showing it again only clears the
+    // selections.
+    void offlineExamWithoutLimit()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* exam = s.Row<WExam>(Offline);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        QCOMPARE(m->feature->text(), "<div dir='rtl'>" + ExamRules::PropertyLine(false, false, 100, 0, 0) + "</div>");
+        s.Click(m->startButton);
+        QVERIFY(exam->running);
+        QVERIFY(m->timer->isHidden());
+        Choose(m->questions[0], 1);
+        s.Click(m->endButton);
+        QCOMPARE(m->result->text(), ExamRules::ResultText(false, 0, 1));
+        QVERIFY(m->startButton->isVisible());
+        QVERIFY(m->waiting->isHidden());
+        QCOMPARE(ExamRules::FailedAt(exam->mid), qint64(0));
+
+        m->questions[0]->group->button(1)->setChecked(true);
+        s.win->Stop(false, false);
+        QVERIFY(m->isHidden());
+        s.win->Start(exam);
+        QVERIFY(m->isVisible());
+        QCOMPARE(m->exam, exam);
+        QCOMPARE(m->questions[0]->Selected(), -1);
+        QVERIFY(m->result->isVisible());
+        QVERIFY(m->startButton->isVisible());
+
+        // A pass of an offline exam is sent too.
+        s.Click(m->startButton);
+        Choose(m->questions[0], 0);
+        s.Click(m->endButton);
+        QVERIFY(exam->passed);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server.Uploads().size(), 1, 10000);
+        QCOMPARE(s.server.Log(" exam lid=").size(), 0);
+    }
+
+    // Options at their shuffled cells, options past the fourth after them, a question without
+    // options, pictures only from "data" at the full width in their proportions, and markup
+    // that loads nothing from elsewhere.
+    void questionContent()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        s.win->Start(s.Row<WExam>(Online));
+        MExam* m = s.Screen();
+        QCOMPARE(m->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(m->questions[0]->objectName(), QString());
+        QCOMPARE(m->questions[1]->objectName(), QStringLiteral("question"));
+
+        auto cellOf = [](WQuestion* q, int option) {
+            auto* grid = static_cast<QGridLayout*>(q->answers->layout());
+            QWidget* holder = q->group->button(option)->parentWidget();
+            int row, column, rs, cs;
+            grid->getItemPosition(grid->indexOf(holder), &row, &column, &rs, &cs);
+            return qMakePair(row, column);
+        };
+        // Draws of 0 give positions (1, 2, 3, 0).
+        QCOMPARE(cellOf(m->questions[0], 0), qMakePair(0, 1));
+        QCOMPARE(cellOf(m->questions[0], 1), qMakePair(1, 0));
+        QCOMPARE(cellOf(m->questions[0], 2), qMakePair(1, 1));
+        QCOMPARE(cellOf(m->questions[0], 3), qMakePair(0, 0));
+        // Three options leave one cell empty.
+        QCOMPARE(m->questions[1]->group->buttons().size(), 3);
+        QCOMPARE(static_cast<QGridLayout*>(m->questions[1]->answers->layout())->count(), 3);
+        QCOMPARE(cellOf(m->questions[2], 4), qMakePair(2, 0));
+        QCOMPARE(cellOf(m->questions[2], 5), qMakePair(2, 1));
+        QCOMPARE(m->questions[3]->group->buttons().size(), 0);
+        QCOMPARE(m->questions[0]->answers->findChildren<QLabel*>("answer").size(), 1);
+
+        // The picture from "data", at the question's width in its proportions; the one whose
+        // name leaves "data" is not shown.
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m->block->isVisible(), 10000);
+        LImage* image = m->questions[0]->image;
+        QVERIFY(image);
+        QCOMPARE(image->objectName(), QStringLiteral("image"));
+        QTRY_COMPARE(image->width(), m->questions[0]->label->width());
+        QVERIFY(image->width() > 40);
+        QCOMPARE(image->height(), image->width() * 20 / 40);
+        QVERIFY(!m->questions[1]->image);
+
+        // The remote picture is gone, the one from "data" is embedded; the text is kept.
+        const QString label = m->questions[0]->label->text();
+        QVERIFY2(!label.contains("example.com"), qPrintable(label));
+        QVERIFY(label.contains("<b>") || label.contains("font-weight"));
+        QTextDocument doc;
+        doc.setHtml(label);
+        QVERIFY(doc.toPlainText().contains(QStringLiteral("1. First")));
+        s.Click(m->endButton);
+    }
+
+    // An exam without questions: 0 of 0, which does not reach a mark above 0.
+    void examWithoutQuestions()
+    {
+        WinFixture<> f;
+        const CourseDocument doc = CourseDocument::Read(
+            QByteArray("{}"),
+            QByteArray(R"([{"type":"exm","stat":1,"_id":"eeeeeeeeeeeeeeeeeeeeee09","name":"Empty","exam":{"mark":50,"wait":5}}])"),
+            QByteArray("{}"));
+        auto* exam = static_cast<WExam*>(WContent::Make(doc.items[0], f.win->side));
+        f.win->Start(exam);
+        MExam* m = f.win->exam;
+        QVERIFY(m->startButton->isVisible());
+        QTest::mouseClick(m->startButton, Qt::LeftButton);
+        QVERIFY(exam->running);
+        QTest::mouseClick(m->endButton, Qt::LeftButton);
+        QCOMPARE(m->result->text(), ExamRules::ResultText(false, 0, 0));
+        QVERIFY(m->waiting->isVisible());
+        QCOMPARE(m->waiting->text(), ExamRules::WaitText(300));
+    }
+};
+
+QTEST_MAIN(TestMExam)
+#include "tst_mexam.moc"
