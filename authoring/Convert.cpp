@@ -237,8 +237,10 @@ void Refuse(ConvertPlan& p, StreamPlan& s, const std::string& why, const std::st
   if (p.refusal.empty()) p.refusal = message;
 }
 
-// The audio length the container announces; below 0 when it does not say.
+// The audio length the container announces; below 0 when it does not say or only guesses
+// from the bit rate (raw ADTS, some MPEG-TS), which can be off by more than the slack.
 double AnnouncedSeconds(const AVFormatContext* in, const AVStream* ast) {
+  if (in->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return -1;
   if (ast->duration != AV_NOPTS_VALUE && ast->duration > 0) return ast->duration * av_q2d(ast->time_base);
   if (in->duration != AV_NOPTS_VALUE && in->duration > 0) return in->duration / double(AV_TIME_BASE);
   return -1;

@@ -1,5 +1,6 @@
 // kivotool: makes and inspects .kivo lessons.
 //   kivotool convert [options] INPUT OUTPUT.kivo
+//   kivotool convert --dry-run [options] INPUT...   (writes nothing, lists what would happen)
 //   kivotool gen [options] OUTPUT        (.kivo, or any container by name, e.g. .mp4)
 //   kivotool probe FILE.kivo
 // Exit status: 0 done, 1 the work failed (message on stderr), 2 bad command line.
