@@ -334,7 +334,8 @@ void Decide(AVFormatContext* in, int ai, int vi, const ConvertOptions& o, Conver
 
   if (ast) {
     p.seconds = AnnouncedSeconds(in, ast);
-    if (p.seconds >= 0 && p.seconds < kShortest) Refuse(p, p.audio, "shorter than one second", ShortMessage(name, p.seconds));
+    if (p.seconds >= 0 && p.seconds < kShortest)
+      Refuse(p, p.audio, "shorter than one second", ShortMessage(name, p.seconds));
   }
 }
 

@@ -549,37 +549,42 @@ void TestKivoTool::turnedAndSquared_data() {
   QTest::addColumn<QString>("refusal");  // empty: plain convert copies it
   QTest::addColumn<QSize>("size");       // of the transcoded lesson
   QTest::addColumn<QString>("corners");  // top left, top right, bottom right, bottom left
+  QTest::addColumn<QString>("fix");      // the option that re-encodes it
   const QString turned = "is meant to be shown %1, but a lesson cannot carry rotation and would show it turned; "
                          "use --transcode to re-encode it upright";
   const QSize wide(320, 180), tall(180, 320);
-  QTest::newRow("upright") << QStringList() << "up.mp4" << QString() << wide << ".rb.";
+  const QString tc = "--transcode";
+  QTest::newRow("upright") << QStringList() << "up.mp4" << QString() << wide << ".rb." << tc;
   QTest::newRow("90") << QStringList{"--rotate", "90"} << "r90.mp4" << turned.arg("rotated 90 degrees clockwise")
-                      << tall << "..rb";
+                      << tall << "..rb" << tc;
   QTest::newRow("180") << QStringList{"--rotate", "180"} << "r180.mp4" << turned.arg("rotated 180 degrees") << wide
-                       << "b..r";
+                       << "b..r" << tc;
   QTest::newRow("270") << QStringList{"--rotate", "270"} << "r270.mp4"
-                       << turned.arg("rotated 270 degrees clockwise") << tall << "rb..";
+                       << turned.arg("rotated 270 degrees clockwise") << tall << "rb.." << tc;
   QTest::newRow("-90 is 270") << QStringList{"--rotate", "-90"} << "rm90.mp4"
-                              << turned.arg("rotated 270 degrees clockwise") << tall << "rb..";
-  QTest::newRow("mirrored") << QStringList{"--mirror"} << "m0.mp4" << turned.arg("mirrored") << wide << "r..b";
+                              << turned.arg("rotated 270 degrees clockwise") << tall << "rb.." << tc;
+  QTest::newRow("mirrored") << QStringList{"--mirror"} << "m0.mp4" << turned.arg("mirrored") << wide << "r..b" << tc;
   QTest::newRow("90 mirrored") << QStringList{"--rotate", "90", "--mirror"} << "m90.mp4"
-                               << turned.arg("mirrored and rotated 90 degrees clockwise") << tall << "..br";
+                               << turned.arg("mirrored and rotated 90 degrees clockwise") << tall << "..br" << tc;
   QTest::newRow("180 mirrored") << QStringList{"--rotate", "180", "--mirror"} << "m180.mp4"
-                                << turned.arg("mirrored and rotated 180 degrees") << wide << ".br.";
+                                << turned.arg("mirrored and rotated 180 degrees") << wide << ".br." << tc;
   QTest::newRow("270 mirrored") << QStringList{"--rotate", "270", "--mirror"} << "m270.mp4"
-                                << turned.arg("mirrored and rotated 270 degrees clockwise") << tall << "br..";
+                                << turned.arg("mirrored and rotated 270 degrees clockwise") << tall << "br.." << tc;
   QTest::newRow("rotate tag 90, mkv") << QStringList{"--rotate-tag", "90"} << "t90.mkv"
-                                      << turned.arg("rotated 90 degrees clockwise") << tall << "..rb";
+                                      << turned.arg("rotated 90 degrees clockwise") << tall << "..rb" << tc;
   const QString square = "has non-square pixels (sample aspect ratio %1), which a lesson cannot carry, so it "
                          "would play with the wrong shape; use --transcode to re-encode it at its display size %2";
   QTest::newRow("PAL 16:15") << QStringList{"--size", "720x576", "--sar", "16:15"} << "pal.mp4"
-                             << square.arg("16:15", "768x576") << QSize(768, 576) << ".rb.";
+                             << square.arg("16:15", "768x576") << QSize(768, 576) << ".rb." << tc;
   QTest::newRow("NTSC 8:9") << QStringList{"--size", "720x480", "--sar", "8:9"} << "ntsc.mp4"
-                            << square.arg("8:9", "640x480") << QSize(640, 480) << ".rb.";
+                            << square.arg("8:9", "640x480") << QSize(640, 480) << ".rb." << tc;
   // The display shape comes first, then the turn; the refusal names the first problem.
   QTest::newRow("16:15 and 90") << QStringList{"--size", "720x576", "--sar", "16:15", "--rotate", "90"}
                                 << "pal90.mp4" << turned.arg("rotated 90 degrees clockwise") << QSize(576, 768)
-                                << "..rb";
+                                << "..rb" << tc;
+  // The low variant re-encodes the video anyway, so it turns it too (the audio is copied).
+  QTest::newRow("90, low variant") << QStringList{"--rotate", "90"} << "low90.mp4"
+                                   << turned.arg("rotated 90 degrees clockwise") << QSize(90, 160) << "..rb" << "--low";
 }
 
 void TestKivoTool::turnedAndSquared() {
@@ -588,6 +593,7 @@ void TestKivoTool::turnedAndSquared() {
   QFETCH(QString, refusal);
   QFETCH(QSize, size);
   QFETCH(QString, corners);
+  QFETCH(QString, fix);
   const QString in = path(input), out = path(input + ".kivo");
   const QStringList base{"gen", "--corners", "--duration", "1.5", "--size", "320x180"};
   Result r = Tool(base + gen + QStringList{in});  // a later --size wins
@@ -608,7 +614,7 @@ void TestKivoTool::turnedAndSquared() {
     QVERIFY(!QFile::exists(out));
   }
 
-  r = Tool({"convert", "--transcode", in, out});
+  r = Tool({"convert", fix, in, out});
   QVERIFY2(r.code == 0, qPrintable(r.err));
   QVERIFY(FirstPicture(out, &got, &seen));
   QCOMPARE(got, size);
@@ -725,7 +731,8 @@ void TestKivoTool::dryRun() {
   QCOMPARE(lines.filter(QRegularExpression("^verdict\t")),
            QVector<QString>(4, "verdict\tconvert").toList());
   QCOMPARE(lines.filter(QRegularExpression("^audio\t")),
-           QVector<QString>(4, "audio\tencode\tcodec=aac\tchannels=2\tsample_rate=48000\tre-encoded to AAC (--transcode)").toList());
+           QVector<QString>(4, "audio\tencode\tcodec=aac\tchannels=2\tsample_rate=48000\t"
+                               "re-encoded to AAC (--transcode)").toList());
 }
 
 QTEST_GUILESS_MAIN(TestKivoTool)
