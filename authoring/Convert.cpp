@@ -2,6 +2,10 @@
 
 #include "Encode.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace orva {
 
 namespace {
@@ -55,15 +59,20 @@ void Decode(AVCodecContext* dec, const AVPacket* packet, AVFrame* frame, Use use
   }
 }
 
+// Decodes, scales to square pixels at the planned size, turns the picture upright and
+// encodes without B-frames.
 class VideoTranscoder {
  public:
-  VideoTranscoder(AVFormatContext* in, AVStream* st, const ConvertOptions& o) : dec_(OpenDecoder(st, 0)) {
+  VideoTranscoder(AVFormatContext* in, AVStream* st, const ConvertOptions& o, const ConvertPlan& plan)
+      : dec_(OpenDecoder(st, 0)), turn_(plan.turn.turn) {
     AVRational fps = av_guess_frame_rate(in, st, nullptr);
     if (fps.num <= 0 || fps.den <= 0) fps = {25, 1};
     VideoSettings s;
-    s.width = o.low ? LowSide(st->codecpar->width) : st->codecpar->width & ~1;
-    s.height = o.low ? LowSide(st->codecpar->height) : st->codecpar->height & ~1;
+    s.width = plan.outWidth;
+    s.height = plan.outHeight;
     if (s.width < 2 || s.height < 2) throw Error("the video has no usable picture size");
+    scaledWidth_ = turn_.SwapsSides() ? s.height : s.width;
+    scaledHeight_ = turn_.SwapsSides() ? s.width : s.height;
     s.frameRate = fps;
     s.timeBase = st->time_base;
     s.gop = std::max(1, int(std::lround(2 * av_q2d(fps))));
@@ -87,29 +96,40 @@ class VideoTranscoder {
     if (last_ != AV_NOPTS_VALUE && pts <= last_) return;  // the encoder needs rising times
     last_ = pts;
     AVFrame* src = f;
-    if (f->format != AV_PIX_FMT_YUV420P || f->width != enc_->width || f->height != enc_->height) {
+    if (f->format != AV_PIX_FMT_YUV420P || f->width != scaledWidth_ || f->height != scaledHeight_) {
       sws_.reset(sws_getCachedContext(sws_.release(), f->width, f->height, AVPixelFormat(f->format),
-                                      enc_->width, enc_->height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                      nullptr, nullptr, nullptr));
+                                      scaledWidth_, scaledHeight_, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                      nullptr, nullptr));
       if (!sws_) throw Error("cannot convert the video's pictures");
-      if (!scaled_->data[0]) {
-        scaled_->format = AV_PIX_FMT_YUV420P;
-        scaled_->width = enc_->width;
-        scaled_->height = enc_->height;
-        Check(av_frame_get_buffer(scaled_.get(), 0), "out of memory");
-      }
-      Check(av_frame_make_writable(scaled_.get()), "out of memory");
+      Allocate(scaled_.get(), scaledWidth_, scaledHeight_);
       sws_scale(sws_.get(), f->data, f->linesize, 0, f->height, scaled_->data, scaled_->linesize);
       src = scaled_.get();
+    }
+    if (!turn_.Identity()) {
+      Allocate(turned_.get(), enc_->width, enc_->height);
+      TurnPicture(src, turned_.get(), turn_);
+      src = turned_.get();
     }
     src->pts = pts;
     src->pict_type = AV_PICTURE_TYPE_NONE;  // let the encoder place its own key frames
     EncodeFrame(enc_.get(), src, out);
   }
 
+  static void Allocate(AVFrame* f, int width, int height) {
+    if (!f->data[0]) {
+      f->format = AV_PIX_FMT_YUV420P;
+      f->width = width;
+      f->height = height;
+      Check(av_frame_get_buffer(f, 0), "out of memory");
+    }
+    Check(av_frame_make_writable(f), "out of memory");
+  }
+
   CodecPtr dec_, enc_;
+  Turn turn_;
+  int scaledWidth_ = 0, scaledHeight_ = 0;  // square pixels, before the turn
   SwsPtr sws_;
-  FramePtr decoded_ = MakeFrame(), scaled_ = MakeFrame();
+  FramePtr decoded_ = MakeFrame(), scaled_ = MakeFrame(), turned_ = MakeFrame();
   int64_t last_ = AV_NOPTS_VALUE, step_ = 1;
 };
 
@@ -191,29 +211,257 @@ class AudioTranscoder {
   int64_t next_ = 0;
 };
 
+
+// ---- decisions shared by Convert and the dry run ----
+
+constexpr double kShortest = 0.999;  // seconds; the slack absorbs millisecond container clocks
+
+std::string Seconds(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", s);
+  return buf;
+}
+
+std::string ShortMessage(const std::string& in, double seconds) {
+  return in + " is only " + Seconds(seconds) + " s long; a lesson must be at least one second long";
+}
+
+std::string BFramesMessage(const std::string& in) {
+  return "the video of " + in + " has B-frames (frames stored out of display order), which "
+         "a lesson cannot carry; use --transcode to re-encode it without them";
+}
+
+void Refuse(ConvertPlan& p, StreamPlan& s, const std::string& why, const std::string& message) {
+  s.action = "refuse";
+  s.why = why;
+  if (p.refusal.empty()) p.refusal = message;
+}
+
+// The audio length the container announces; below 0 when it does not say or only guesses
+// from the bit rate (raw ADTS, some MPEG-TS), which can be off by more than the slack.
+double AnnouncedSeconds(const AVFormatContext* in, const AVStream* ast) {
+  if (in->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return -1;
+  if (ast->duration != AV_NOPTS_VALUE && ast->duration > 0) return ast->duration * av_q2d(ast->time_base);
+  if (in->duration != AV_NOPTS_VALUE && in->duration > 0) return in->duration / double(AV_TIME_BASE);
+  return -1;
+}
+
+// Fills the plan from the stream headers. The checks that need the packets (B-frames,
+// the measured length when the container does not announce one) come later.
+void Decide(AVFormatContext* in, int ai, int vi, const ConvertOptions& o, ConvertPlan& p) {
+  const std::string& name = p.input;
+  AVStream* ast = ai >= 0 ? in->streams[ai] : nullptr;
+  AVStream* vst = vi >= 0 ? in->streams[vi] : nullptr;
+  if (!ast) {
+    Refuse(p, p.audio, "no audio stream", name + " has no audio stream; a lesson needs AAC audio");
+  } else {
+    p.audio.codec = CodecName(ast);
+    p.channels = ast->codecpar->ch_layout.nb_channels;
+    p.sampleRate = ast->codecpar->sample_rate;
+    if (o.transcode) {
+      p.audio.action = "encode";
+      p.audio.why = "re-encoded to AAC (--transcode)";
+    } else if (ast->codecpar->codec_id != AV_CODEC_ID_AAC) {
+      Refuse(p, p.audio, "not AAC; --transcode re-encodes it",
+             "the audio of " + name + " is " + p.audio.codec + ", not AAC; use --transcode to re-encode it");
+    } else if (p.sampleRate > 65535) {
+      Refuse(p, p.audio, "sample rate above 65535 Hz; --transcode resamples it",
+             "the audio of " + name + " has " + std::to_string(p.sampleRate) +
+                 " samples per second, more than a lesson can announce; use --transcode to resample it");
+    } else {
+      p.audio.action = "copy";
+      p.audio.why = "AAC is copied";
+    }
+  }
+
+  if (vst) {
+    const AVCodecParameters* par = vst->codecpar;
+    p.video.codec = CodecName(vst);
+    p.width = par->width;
+    p.height = par->height;
+    p.sar = av_guess_sample_aspect_ratio(in, vst, nullptr);
+    p.turn = ReadTurn(vst);
+    const bool square = p.sar.num <= 0 || p.sar.den <= 0 || p.sar.num == p.sar.den;
+    const bool copy = !o.transcode && !o.low;
+
+    // The lesson's picture: square pixels at the display size, turned upright, even sides.
+    int w = par->width & ~1, h = par->height & ~1;
+    if (!square) {
+      const int64_t display = int64_t(std::llround(double(par->width) * p.sar.num / p.sar.den / 2)) * 2;
+      w = int(std::min<int64_t>(display, 16384));
+    }
+    if (p.turn.turn.SwapsSides()) std::swap(w, h);
+    if (o.low) {
+      w = LowSide(w);
+      h = LowSide(h);
+    }
+    p.outWidth = w;
+    p.outHeight = h;
+
+    const std::string sarText = std::to_string(p.sar.num) + ":" + std::to_string(p.sar.den);
+    if (!p.turn.quarter) {
+      char deg[32];
+      std::snprintf(deg, sizeof deg, "%g", p.turn.degrees);
+      Refuse(p, p.video, std::string("rotation of ") + deg + " degrees, not a quarter turn",
+             "the video of " + name + " is meant to be shown rotated " + deg +
+                 " degrees, which cannot be made upright: only quarter turns and mirroring are supported");
+    } else if (copy && par->codec_id != AV_CODEC_ID_H264) {
+      Refuse(p, p.video, "not H.264; --transcode re-encodes it",
+             "the video of " + name + " is " + p.video.codec + ", not H.264; use --transcode to re-encode it");
+    } else if (copy && !p.turn.turn.Identity()) {
+      Refuse(p, p.video, p.turn.turn.Describe() + "; --transcode turns it upright",
+             "the video of " + name + " is meant to be shown " + p.turn.turn.Describe() +
+                 ", but a lesson cannot carry rotation and would show it turned; use --transcode to "
+                 "re-encode it upright");
+    } else if (copy && !square) {
+      Refuse(p, p.video, "non-square pixels; --transcode scales them",
+             "the video of " + name + " has non-square pixels (sample aspect ratio " + sarText +
+                 "), which a lesson cannot carry, so it would play with the wrong shape; use --transcode to "
+                 "re-encode it at its display size " + std::to_string(p.outWidth) + "x" +
+                 std::to_string(p.outHeight));
+    } else if (copy) {
+      p.video.action = "copy";
+      p.video.why = "H.264 is copied";
+    } else {
+      p.video.action = "encode";
+      std::string why = o.transcode ? "re-encoded to H.264 (--transcode)" : "re-encoded at half size (--low)";
+      if (o.transcode && o.low) why += ", at half size (--low)";
+      if (!square) why += "; scaled to square pixels";
+      if (!p.turn.turn.Identity()) why += "; turned upright (" + p.turn.turn.Describe() + ")";
+      p.video.why = why;
+    }
+  }
+
+  if (ast) {
+    p.seconds = AnnouncedSeconds(in, ast);
+    if (p.seconds >= 0 && p.seconds < kShortest)
+      Refuse(p, p.audio, "shorter than one second", ShortMessage(name, p.seconds));
+  }
+}
+
+InputPtr OpenInput(const std::string& path) {
+  AVFormatContext* raw = nullptr;
+  if (const int ret = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); ret < 0)
+    throw Error("cannot open " + path + ": " + AvErrorText(ret));
+  InputPtr in(raw);
+  Check(avformat_find_stream_info(raw, nullptr), "cannot read the streams of " + path);
+  return in;
+}
+
+// Tracks one time per video packet, which needs decode order to be display order.
+class OrderCheck {
+ public:
+  bool Fine(const AVPacket* p) {
+    const int64_t t = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+    if ((p->pts != AV_NOPTS_VALUE && p->dts != AV_NOPTS_VALUE && p->pts != p->dts) ||
+        (t != AV_NOPTS_VALUE && last_ != AV_NOPTS_VALUE && t <= last_))
+      return false;
+    if (t != AV_NOPTS_VALUE) last_ = t;
+    return true;
+  }
+
+ private:
+  int64_t last_ = AV_NOPTS_VALUE;
+};
+
+// The span the audio packets cover, on the input's clock.
+class AudioSpan {
+ public:
+  void Add(const AVPacket* p) {
+    const int64_t t = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+    if (t == AV_NOPTS_VALUE) return;
+    first_ = first_ == AV_NOPTS_VALUE ? t : std::min(first_, t);
+    end_ = end_ == AV_NOPTS_VALUE ? t + std::max<int64_t>(p->duration, 0) : std::max(end_, t + p->duration);
+  }
+  double Seconds(AVRational tb) const { return first_ == AV_NOPTS_VALUE ? -1 : (end_ - first_) * av_q2d(tb); }
+
+ private:
+  int64_t first_ = AV_NOPTS_VALUE, end_ = AV_NOPTS_VALUE;
+};
+
 }  // namespace
 
-ConvertResult Convert(const std::string& inPath, const std::string& outPath, const ConvertOptions& o) {
-  AVFormatContext* raw = nullptr;
-  if (const int ret = avformat_open_input(&raw, inPath.c_str(), nullptr, nullptr); ret < 0)
-    throw Error("cannot open " + inPath + ": " + AvErrorText(ret));
-  InputPtr in(raw);
-  Check(avformat_find_stream_info(raw, nullptr), "cannot read the streams of " + inPath);
-
+ConvertPlan Inspect(const std::string& inPath, const ConvertOptions& o) {
+  ConvertPlan p;
+  p.input = inPath;
+  InputPtr in;
+  try {
+    in = OpenInput(inPath);
+  } catch (const Error& e) {
+    p.refusal = e.what();
+    return p;
+  }
+  p.opened = true;
+  AVFormatContext* raw = in.get();
   const int ai = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (ai < 0) throw Error(inPath + " has no audio stream; a lesson needs AAC audio");
   const int vi = FindVideo(raw);
+  Decide(raw, ai, vi, o, p);
+
+  OrderCheck order;
+  AudioSpan span;
+  bool bframes = false;
+  PacketPtr packet = MakePacket();
+  for (;;) {
+    const int ret = av_read_frame(raw, packet.get());
+    if (ret == AVERROR_EOF) break;
+    if (ret < 0) {
+      if (p.refusal.empty()) p.refusal = "cannot read " + inPath + ": " + AvErrorText(ret);
+      break;
+    }
+    if (packet->stream_index == vi && !order.Fine(packet.get())) bframes = true;
+    if (packet->stream_index == ai) span.Add(packet.get());
+    av_packet_unref(packet.get());
+  }
+  if (vi >= 0) {
+    p.bframes = bframes ? 1 : 0;
+    if (bframes && p.video.action == "copy")
+      Refuse(p, p.video, "B-frames; --transcode re-encodes without them", BFramesMessage(inPath));
+  }
+  if (ai >= 0 && p.seconds < 0) {
+    p.seconds = span.Seconds(raw->streams[ai]->time_base);
+    if (p.seconds >= 0 && p.seconds < kShortest)
+      Refuse(p, p.audio, "shorter than one second", ShortMessage(inPath, p.seconds));
+  }
+  return p;
+}
+
+void PrintPlan(const ConvertPlan& p, std::ostream& out) {
+  out << "input\t" << p.input << "\n";
+  if (p.opened) {
+    out << "length\t" << (p.seconds >= 0 ? Seconds(p.seconds) : std::string("unknown")) << "\n";
+    out << "audio\t" << p.audio.action;
+    if (!p.audio.codec.empty())
+      out << "\tcodec=" << p.audio.codec << "\tchannels=" << p.channels << "\tsample_rate=" << p.sampleRate;
+    out << "\t" << p.audio.why << "\n";
+    out << "video\t" << p.video.action;
+    if (!p.video.codec.empty()) {
+      out << "\tcodec=" << p.video.codec << "\tsize=" << p.width << "x" << p.height << "\tsar=" << p.sar.num << ":"
+          << p.sar.den << "\trotation=";
+      if (!p.turn.quarter) out << p.turn.degrees;
+      else out << p.turn.turn.Degrees() << (p.turn.turn.Mirrored() ? ",mirrored" : "");
+      out << "\tb_frames=" << (p.bframes < 0 ? "unknown" : p.bframes ? "yes" : "no");
+      if (p.video.action == "encode") out << "\tout=" << p.outWidth << "x" << p.outHeight;
+      out << "\t" << p.video.why;
+    }
+    out << "\n";
+  }
+  if (p.refusal.empty()) out << "verdict\tconvert\n";
+  else out << "verdict\trefuse\t" << p.refusal << "\n";
+}
+
+ConvertResult Convert(const std::string& inPath, const std::string& outPath, const ConvertOptions& o) {
+  InputPtr in = OpenInput(inPath);
+  AVFormatContext* raw = in.get();
+  const int ai = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  const int vi = FindVideo(raw);
+  ConvertPlan plan;
+  plan.input = inPath;
+  Decide(raw, ai, vi, o, plan);
+  if (!plan.refusal.empty()) throw Error(plan.refusal);
   AVStream* ast = raw->streams[ai];
   AVStream* vst = vi >= 0 ? raw->streams[vi] : nullptr;
-  const bool copyAudio = !o.transcode && ast->codecpar->codec_id == AV_CODEC_ID_AAC;
-  const bool copyVideo = vst && !o.transcode && !o.low;
-  if (!o.transcode && !copyAudio)
-    throw Error("the audio of " + inPath + " is " + CodecName(ast) + ", not AAC; use --transcode to re-encode it");
-  if (copyAudio && ast->codecpar->sample_rate > 65535)
-    throw Error("the audio of " + inPath + " has " + std::to_string(ast->codecpar->sample_rate) +
-                " samples per second, more than a lesson can announce; use --transcode to resample it");
-  if (copyVideo && vst->codecpar->codec_id != AV_CODEC_ID_H264)
-    throw Error("the video of " + inPath + " is " + CodecName(vst) + ", not H.264; use --transcode to re-encode it");
+  const bool copyAudio = plan.audio.action == "copy";
+  const bool copyVideo = plan.video.action == "copy";
 
   KivoSink sink(outPath, !copyVideo);
   BsfPtr adts;
@@ -246,7 +494,7 @@ ConvertResult Convert(const std::string& inPath, const std::string& outPath, con
     videoParams = vst->codecpar;
     videoTb = vst->time_base;
   } else if (vst) {
-    video = std::make_unique<VideoTranscoder>(raw, vst, o);
+    video = std::make_unique<VideoTranscoder>(raw, vst, o, plan);
     vpar = ParamsOf(video->Encoder());
     videoParams = vpar.get();
     videoTb = video->Encoder()->time_base;
@@ -263,7 +511,8 @@ ConvertResult Convert(const std::string& inPath, const std::string& outPath, con
       av_packet_unref(packet.get());
     }
   };
-  int64_t lastVideo = AV_NOPTS_VALUE;
+  OrderCheck order;
+  AudioSpan span;
   PacketPtr input = MakePacket();
   for (;;) {
     const int ret = av_read_frame(raw, input.get());
@@ -271,20 +520,20 @@ ConvertResult Convert(const std::string& inPath, const std::string& outPath, con
     if (ret < 0) throw Error("cannot read " + inPath + ": " + AvErrorText(ret));
     AVPacket* p = input.get();
     if (p->stream_index == ai) {
+      span.Add(p);
       copyAudio ? filterAudio(p) : audio->Packet(p, toAudio);
     } else if (p->stream_index == vi && video) {
       video->Packet(p, toVideo);
     } else if (p->stream_index == vi) {
-      // One time per packet means decode order must be display order.
-      const int64_t t = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
-      if ((p->pts != AV_NOPTS_VALUE && p->dts != AV_NOPTS_VALUE && p->pts != p->dts) ||
-          (t != AV_NOPTS_VALUE && lastVideo != AV_NOPTS_VALUE && t <= lastVideo))
-        throw Error("the video of " + inPath + " has B-frames (frames stored out of display order), which "
-                    "a lesson cannot carry; use --transcode to re-encode it without them");
-      if (t != AV_NOPTS_VALUE) lastVideo = t;
+      if (!order.Fine(p)) throw Error(BFramesMessage(inPath));
       sink.Video(p);
     }
     av_packet_unref(p);
+  }
+  // Containers that do not announce a length are measured by their packets.
+  if (plan.seconds < 0) {
+    const double seconds = span.Seconds(ast->time_base);
+    if (seconds >= 0 && seconds < kShortest) throw Error(ShortMessage(inPath, seconds));
   }
   if (copyAudio) filterAudio(nullptr);
   else audio->Packet(nullptr, toAudio);

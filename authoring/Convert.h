@@ -2,8 +2,11 @@
 // copying the packets, or re-encoding whatever it holds when asked to.
 #pragma once
 
+#include "Turn.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace orva {
@@ -24,7 +27,36 @@ struct ConvertResult {
 };
 
 // Throws orva::Error with a message for the user when the input cannot become a lesson;
-// no output file is left behind then.
+// no output file is left behind then. Refused: no audio; audio not AAC or video not
+// H.264 without transcoding; video with B-frames, a rotation or non-square pixels without
+// transcoding; a rotation that is not a quarter turn; input shorter than one second.
 ConvertResult Convert(const std::string& input, const std::string& output, const ConvertOptions& options);
+
+// What Convert would do with one input and why, found without decoding or writing
+// anything (the packets are read once to find B-frames and the audio length).
+struct StreamPlan {
+  std::string action = "none";  // "copy", "encode", "refuse" or "none" (no such stream)
+  std::string codec;
+  std::string why;  // the reason for the action
+};
+
+struct ConvertPlan {
+  std::string input;
+  bool opened = false;
+  double seconds = -1;  // audio length; below 0 when unknown
+  StreamPlan audio, video;
+  int channels = 0, sampleRate = 0;
+  int width = 0, height = 0;  // as stored
+  AVRational sar{0, 1};       // sample aspect ratio; 0:1 unknown (taken as square)
+  StreamTurn turn;
+  int bframes = -1;  // 1 found, 0 none, -1 not looked for
+  int outWidth = 0, outHeight = 0;  // picture size of the lesson
+  std::string refusal;  // empty: would convert; else the message Convert stops with
+};
+
+ConvertPlan Inspect(const std::string& input, const ConvertOptions& options);
+
+// The dry-run listing of one plan: tab-separated lines, see authoring/README.md.
+void PrintPlan(const ConvertPlan& plan, std::ostream& out);
 
 }  // namespace orva

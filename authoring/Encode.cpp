@@ -32,7 +32,7 @@ CodecPtr OpenVideoEncoder(const VideoSettings& s) {
   c->pix_fmt = AV_PIX_FMT_YUV420P;
   c->time_base = s.timeBase;
   c->framerate = s.frameRate;
-  c->sample_aspect_ratio = {1, 1};
+  c->sample_aspect_ratio = s.sar;
   c->gop_size = s.gop;
   c->max_b_frames = s.bframes;
   if (s.fullRange) c->color_range = AVCOL_RANGE_JPEG;
@@ -188,7 +188,15 @@ void MuxSink::Begin(const AVCodecParameters* a, AVRational atb, const AVCodecPar
   if (v) {
     videoIndex_ = add(v);
     videoTb_ = vtb;
-    raw->streams[videoIndex_]->time_base = vtb;
+    AVStream* st = raw->streams[videoIndex_];
+    st->time_base = vtb;
+    st->sample_aspect_ratio = v->sample_aspect_ratio;
+    if (!matrix_.empty()) {
+      uint8_t* side = av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
+      if (!side) throw Error("out of memory");
+      std::memcpy(side, matrix_.data(), 9 * sizeof(int32_t));
+    }
+    for (const auto& [key, value] : tags_) av_dict_set(&st->metadata, key.c_str(), value.c_str(), 0);
   }
   if (!(raw->oformat->flags & AVFMT_NOFILE))
     Check(avio_open(&raw->pb, path_.c_str(), AVIO_FLAG_WRITE), "cannot create " + path_);
@@ -200,6 +208,9 @@ void MuxSink::Write(AVPacket* p, int stream, AVRational tb) {
   av_packet_rescale_ts(p, tb, out_->streams[stream]->time_base);
   Check(av_interleaved_write_frame(out_.get(), p), "cannot write " + path_);
 }
+
+void MuxSink::SetVideoMatrix(const int32_t matrix[9]) { matrix_.assign(matrix, matrix + 9); }
+void MuxSink::SetVideoTag(const std::string& key, const std::string& value) { tags_.emplace_back(key, value); }
 
 void MuxSink::Audio(AVPacket* p) { Write(p, audioIndex_, audioTb_); }
 void MuxSink::Video(AVPacket* p) { Write(p, videoIndex_, videoTb_); }

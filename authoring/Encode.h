@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orva {
 
@@ -29,6 +31,7 @@ struct VideoSettings {
   std::string preset = "ultrafast";
   int bframes = 0;         // only for producing test input that lessons must refuse
   bool fullRange = false;  // full-range luma: the decoder then outputs yuvj420p
+  AVRational sar{1, 1};    // sample aspect ratio announced in the stream; test input only
 };
 
 // libx264, yuv420p input, parameter sets in the extradata.
@@ -89,9 +92,14 @@ class MuxSink : public PacketSink {
   void Audio(AVPacket* packet) override;
   void Video(AVPacket* packet) override;
   void Finish() override;
+  // Before Begin, for test input: a display matrix and stream tags for the video stream.
+  void SetVideoMatrix(const int32_t matrix[9]);
+  void SetVideoTag(const std::string& key, const std::string& value);
 
  private:
   void Write(AVPacket* packet, int stream, AVRational tb);
+  std::vector<int32_t> matrix_;
+  std::vector<std::pair<std::string, std::string>> tags_;
   std::string path_;
   OutputPtr out_;
   int audioIndex_ = -1, videoIndex_ = -1;

@@ -10,11 +10,11 @@ namespace {
 constexpr uint8_t kBars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
                                  {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
 
-void FillRect(AVFrame* f, int x, int y, int w, int h, uint8_t luma) {
+void FillRect(AVFrame* f, int x, int y, int w, int h, uint8_t luma, uint8_t u = 128, uint8_t v = 128) {
   for (int r = y; r < y + h; ++r) std::memset(f->data[0] + r * f->linesize[0] + x, luma, size_t(w));
   for (int r = y / 2; r < (y + h) / 2; ++r) {
-    std::memset(f->data[1] + r * f->linesize[1] + x / 2, 128, size_t(w / 2));
-    std::memset(f->data[2] + r * f->linesize[2] + x / 2, 128, size_t(w / 2));
+    std::memset(f->data[1] + r * f->linesize[1] + x / 2, u, size_t(w / 2));
+    std::memset(f->data[2] + r * f->linesize[2] + x / 2, v, size_t(w / 2));
   }
 }
 
@@ -26,7 +26,7 @@ bool SupportedRate(int rate) {
 
 }  // namespace
 
-TestPattern::TestPattern(int width, int height) : width_(width), height_(height) {
+TestPattern::TestPattern(int width, int height, bool corners) : width_(width), height_(height), corners_(corners) {
   const int cw = width / 2;
   for (int x = 0; x < 2 * width; ++x) y_.push_back(kBars[(x % width) * 8 / width][0]);
   for (int x = 0; x < 2 * cw; ++x) {
@@ -57,6 +57,11 @@ void TestPattern::Draw(AVFrame* f, int64_t index) const {
   const int bit = std::max(2, h / 24 & ~1);
   for (int b = 0; b < 16 && (b + 1) * bit * 2 <= w; ++b)
     FillRect(f, b * bit * 2, bit, bit, bit, (index >> b & 1) ? 235 : 16);
+  if (corners_) {
+    const int side = std::min(w, h) / 4 & ~1;
+    FillRect(f, w - side, 0, side, side, 81, 90, 240);      // red
+    FillRect(f, w - side, h - side, side, side, 41, 240, 110);  // blue
+  }
 }
 
 namespace {
@@ -70,7 +75,7 @@ class Synth {
       picture_->width = venc->width;
       picture_->height = venc->height;
       Check(av_frame_get_buffer(picture_.get(), 0), "out of memory");
-      pattern_ = std::make_unique<TestPattern>(venc->width, venc->height);
+      pattern_ = std::make_unique<TestPattern>(venc->width, venc->height, o.corners);
     }
     if (aenc) {
       sound_->format = AV_SAMPLE_FMT_FLTP;
@@ -158,6 +163,8 @@ GenResult Generate(const GenOptions& o, PacketSink& sink) {
     s.preset = o.preset;
     s.bframes = o.bframes;
     s.fullRange = o.fullRange;
+    if (o.sar.num <= 0 || o.sar.den <= 0) throw Error("invalid sample aspect ratio");
+    s.sar = o.sar;
     venc = OpenVideoEncoder(s);
     result.width = s.width;
     result.height = s.height;

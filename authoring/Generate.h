@@ -26,6 +26,10 @@ struct GenOptions {
   int bframes = 0;
   bool noAudio = false;
   bool fullRange = false;  // video whose decoder output is not yuv420p
+  AVRational sar{1, 1};    // non-square pixels
+  // Marks the top-right corner red and the bottom-right corner blue, so that a turned or
+  // mirrored picture shows which way it went.
+  bool corners = false;
 };
 
 struct GenResult {
@@ -43,11 +47,12 @@ GenResult Generate(const GenOptions& options, PacketSink& sink);
 // The frame must be yuv420p of the size given to the constructor.
 class TestPattern {
  public:
-  TestPattern(int width, int height);
+  TestPattern(int width, int height, bool corners = false);
   void Draw(AVFrame* frame, int64_t index) const;
 
  private:
   int width_, height_;
+  bool corners_;
   std::vector<uint8_t> y_, u_, v_;  // one row of bars, two periods long
 };
 

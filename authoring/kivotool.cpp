@@ -1,5 +1,6 @@
 // kivotool: makes and inspects .kivo lessons.
 //   kivotool convert [options] INPUT OUTPUT.kivo
+//   kivotool convert --dry-run [options] INPUT...   (writes nothing, lists what would happen)
 //   kivotool gen [options] OUTPUT        (.kivo, or any container by name, e.g. .mp4)
 //   kivotool probe FILE.kivo
 // Exit status: 0 done, 1 the work failed (message on stderr), 2 bad command line.
@@ -7,7 +8,12 @@
 #include "Generate.h"
 #include "Probe.h"
 
+extern "C" {
+#include <libavutil/display.h>
+}
+
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -18,6 +24,7 @@ namespace {
 const char* const kUsage =
     "usage:\n"
     "  kivotool convert [--transcode] [--low] [--preset NAME] [--crf N] INPUT OUTPUT.kivo\n"
+    "  kivotool convert --dry-run [--transcode] [--low] INPUT...\n"
     "  kivotool gen [--duration S] [--size WxH] [--fps N] [--gop N] [--audio-only]\n"
     "               [--rate HZ] [--channels 1|2] [--low] [--preset NAME] [--crf N]\n"
     "               [--loop S] OUTPUT\n"
@@ -63,15 +70,33 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 int RunConvert(Args& args) {
   orva::ConvertOptions o;
+  bool dryRun = false;
   std::vector<std::string> names;
   while (args.Next()) {
     const std::string a = args.Take();
     if (a == "--transcode") o.transcode = true;
     else if (a == "--low") o.low = true;
+    else if (a == "--dry-run") dryRun = true;
     else if (a == "--preset") o.preset = args.Value(a);
     else if (a == "--crf") o.crf = args.Integer(a, 0, 46);
     else if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
     else names.push_back(a);
+  }
+  if (dryRun) {
+    // Every name is an input; a lesson name (the output of a real run) is skipped.
+    std::vector<std::string> inputs;
+    for (const std::string& n : names)
+      if (!EndsWith(n, ".kivo")) inputs.push_back(n);
+    if (inputs.empty()) throw UsageError("convert --dry-run needs at least one input file");
+    std::cout << "kivo-dry-run\t1\n";
+    int refused = 0;
+    for (const std::string& n : inputs) {
+      const orva::ConvertPlan plan = orva::Inspect(n, o);
+      orva::PrintPlan(plan, std::cout);
+      refused += !plan.refusal.empty();
+    }
+    std::cout << "end\t" << inputs.size() << "\t" << refused << "\n";
+    return refused ? 1 : 0;
   }
   if (names.size() != 2) throw UsageError("convert needs an input and an output file");
   const orva::ConvertResult r = orva::Convert(names[0], names[1], o);
@@ -85,6 +110,9 @@ int RunConvert(Args& args) {
 int RunGen(Args& args) {
   orva::GenOptions o;
   std::string out;
+  double rotate = 0;
+  bool mirror = false;
+  std::string rotateTag;
   while (args.Next()) {
     const std::string a = args.Take();
     if (a == "--duration") o.seconds = args.Number(a, 0.001, 86400);
@@ -107,6 +135,18 @@ int RunGen(Args& args) {
     else if (a == "--bframes") o.bframes = args.Integer(a, 1, 16);  // test input only
     else if (a == "--no-audio") o.noAudio = true;                   // test input only
     else if (a == "--full-range") o.fullRange = true;               // test input only
+    else if (a == "--corners") o.corners = true;                    // test input only
+    else if (a == "--rotate") rotate = args.Number(a, -360, 360);   // test input only
+    else if (a == "--mirror") mirror = true;                        // test input only
+    else if (a == "--rotate-tag") rotateTag = args.Value(a);        // test input only
+    else if (a == "--sar") {                                        // test input only
+      const std::string s = args.Value(a);
+      int n = 0, d = 0;
+      char tail = 0;
+      if (std::sscanf(s.c_str(), "%d:%d%c", &n, &d, &tail) != 2 || n <= 0 || d <= 0)
+        throw UsageError("--sar wants NUM:DEN");
+      o.sar = {n, d};
+    }
     else if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
     else if (out.empty()) out = a;
     else throw UsageError("gen takes one output file");
@@ -114,11 +154,21 @@ int RunGen(Args& args) {
   if (out.empty()) throw UsageError("gen needs an output file");
   const auto start = std::chrono::steady_clock::now();
   orva::GenResult r;
+  const bool turned = rotate != 0 || mirror || !rotateTag.empty();
+  if (EndsWith(out, ".kivo") && (turned || o.sar.num != o.sar.den))
+    throw UsageError("a lesson cannot carry a rotation or non-square pixels; write another container");
   if (EndsWith(out, ".kivo")) {
     orva::KivoSink sink(out, true);
     r = orva::Generate(o, sink);
   } else {
     orva::MuxSink sink(out);
+    if (rotate != 0 || mirror) {
+      int32_t matrix[9];
+      av_display_rotation_set(matrix, rotate);  // the clockwise turn a player applies
+      av_display_matrix_flip(matrix, mirror, 0);
+      sink.SetVideoMatrix(matrix);
+    }
+    if (!rotateTag.empty()) sink.SetVideoTag("rotate", rotateTag);
     r = orva::Generate(o, sink);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

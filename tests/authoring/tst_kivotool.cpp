@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -191,6 +192,11 @@ class TestKivoTool : public QObject {
   void convertRefuses();
   void commandLineErrors_data();
   void commandLineErrors();
+  void turnedAndSquared_data();
+  void turnedAndSquared();
+  void shortInput_data();
+  void shortInput();
+  void dryRun();
 
  private:
   QString path(const QString& name) const { return dir_.filePath(name); }
@@ -484,6 +490,249 @@ void TestKivoTool::commandLineErrors() {
   QCOMPARE(p.exitCode(), code);
   const QString err = QString::fromUtf8(p.readAllStandardError());
   QVERIFY2(err.contains(message), qPrintable(err));
+}
+
+namespace {
+
+// The lesson's first picture: its size and, for each corner (top left, top right, bottom
+// right, bottom left), 'r' when it is red, 'b' when blue, '.' otherwise. The generator's
+// --corners pattern has red top right and blue bottom right, the rest plain.
+bool FirstPicture(const QString& path, QSize* size, QString* corners) {
+  Lesson lesson(path);
+  if (!lesson.context() || lesson.context()->nb_streams < 2) return false;
+  CodecPtr dec = OpenDecoder(lesson.context()->streams[1]->codecpar);
+  std::vector<DeliveredPacket> packets;
+  if (!dec || !lesson.readAll(packets)) return false;
+  orva::FramePtr f(av_frame_alloc());
+  orva::PacketPtr pkt(av_packet_alloc());
+  bool got = false;
+  for (size_t i = 0; i <= packets.size() && !got; ++i) {
+    AVPacket* send = nullptr;
+    if (i < packets.size()) {
+      if (packets[i].stream != 1) continue;
+      if (av_new_packet(pkt.get(), packets[i].size) < 0) return false;
+      memcpy(pkt->data, packets[i].data.constData(), size_t(packets[i].size));
+      send = pkt.get();
+    }
+    avcodec_send_packet(dec.get(), send);
+    got = avcodec_receive_frame(dec.get(), f.get()) == 0;
+    av_packet_unref(pkt.get());
+  }
+  if (!got || (f->format != AV_PIX_FMT_YUV420P && f->format != AV_PIX_FMT_YUVJ420P)) return false;
+  *size = QSize(f->width, f->height);
+  const int inset = std::min(f->width, f->height) / 10;
+  const QPoint points[4] = {{inset, inset},
+                            {f->width - 1 - inset, inset},
+                            {f->width - 1 - inset, f->height - 1 - inset},
+                            {inset, f->height - 1 - inset}};
+  corners->clear();
+  for (const QPoint& pt : points) {
+    const int u = f->data[1][pt.y() / 2 * f->linesize[1] + pt.x() / 2];
+    const int v = f->data[2][pt.y() / 2 * f->linesize[2] + pt.x() / 2];
+    *corners += v > 200 && u < 128 ? 'r' : u > 200 ? 'b' : '.';
+  }
+  return true;
+}
+
+QStringList Listing(const QString& dir) {
+  return QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+// A rotated or mirrored recording, or one with non-square pixels, would play turned or
+// misshapen, as a lesson has no field for either: plain convert refuses it and names the
+// fix; --transcode bakes the turn and the display shape into the pictures.
+void TestKivoTool::turnedAndSquared_data() {
+  QTest::addColumn<QStringList>("gen");
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("refusal");  // empty: plain convert copies it
+  QTest::addColumn<QSize>("size");       // of the transcoded lesson
+  QTest::addColumn<QString>("corners");  // top left, top right, bottom right, bottom left
+  QTest::addColumn<QString>("fix");      // the option that re-encodes it
+  const QString turned = "is meant to be shown %1, but a lesson cannot carry rotation and would show it turned; "
+                         "use --transcode to re-encode it upright";
+  const QSize wide(320, 180), tall(180, 320);
+  const QString tc = "--transcode";
+  QTest::newRow("upright") << QStringList() << "up.mp4" << QString() << wide << ".rb." << tc;
+  QTest::newRow("90") << QStringList{"--rotate", "90"} << "r90.mp4" << turned.arg("rotated 90 degrees clockwise")
+                      << tall << "..rb" << tc;
+  QTest::newRow("180") << QStringList{"--rotate", "180"} << "r180.mp4" << turned.arg("rotated 180 degrees") << wide
+                       << "b..r" << tc;
+  QTest::newRow("270") << QStringList{"--rotate", "270"} << "r270.mp4"
+                       << turned.arg("rotated 270 degrees clockwise") << tall << "rb.." << tc;
+  QTest::newRow("-90 is 270") << QStringList{"--rotate", "-90"} << "rm90.mp4"
+                              << turned.arg("rotated 270 degrees clockwise") << tall << "rb.." << tc;
+  QTest::newRow("mirrored") << QStringList{"--mirror"} << "m0.mp4" << turned.arg("mirrored") << wide << "r..b" << tc;
+  QTest::newRow("90 mirrored") << QStringList{"--rotate", "90", "--mirror"} << "m90.mp4"
+                               << turned.arg("mirrored and rotated 90 degrees clockwise") << tall << "..br" << tc;
+  QTest::newRow("180 mirrored") << QStringList{"--rotate", "180", "--mirror"} << "m180.mp4"
+                                << turned.arg("mirrored and rotated 180 degrees") << wide << ".br." << tc;
+  QTest::newRow("270 mirrored") << QStringList{"--rotate", "270", "--mirror"} << "m270.mp4"
+                                << turned.arg("mirrored and rotated 270 degrees clockwise") << tall << "br.." << tc;
+  QTest::newRow("rotate tag 90, mkv") << QStringList{"--rotate-tag", "90"} << "t90.mkv"
+                                      << turned.arg("rotated 90 degrees clockwise") << tall << "..rb" << tc;
+  const QString square = "has non-square pixels (sample aspect ratio %1), which a lesson cannot carry, so it "
+                         "would play with the wrong shape; use --transcode to re-encode it at its display size %2";
+  QTest::newRow("PAL 16:15") << QStringList{"--size", "720x576", "--sar", "16:15"} << "pal.mp4"
+                             << square.arg("16:15", "768x576") << QSize(768, 576) << ".rb." << tc;
+  QTest::newRow("NTSC 8:9") << QStringList{"--size", "720x480", "--sar", "8:9"} << "ntsc.mp4"
+                            << square.arg("8:9", "640x480") << QSize(640, 480) << ".rb." << tc;
+  // The display shape comes first, then the turn; the refusal names the first problem.
+  QTest::newRow("16:15 and 90") << QStringList{"--size", "720x576", "--sar", "16:15", "--rotate", "90"}
+                                << "pal90.mp4" << turned.arg("rotated 90 degrees clockwise") << QSize(576, 768)
+                                << "..rb" << tc;
+  // The low variant re-encodes the video anyway, so it turns it too (the audio is copied).
+  QTest::newRow("90, low variant") << QStringList{"--rotate", "90"} << "low90.mp4"
+                                   << turned.arg("rotated 90 degrees clockwise") << QSize(90, 160) << "..rb" << "--low";
+}
+
+void TestKivoTool::turnedAndSquared() {
+  QFETCH(QStringList, gen);
+  QFETCH(QString, input);
+  QFETCH(QString, refusal);
+  QFETCH(QSize, size);
+  QFETCH(QString, corners);
+  QFETCH(QString, fix);
+  const QString in = path(input), out = path(input + ".kivo");
+  const QStringList base{"gen", "--corners", "--duration", "1.5", "--size", "320x180"};
+  Result r = Tool(base + gen + QStringList{in});  // a later --size wins
+  QVERIFY2(r.code == 0, qPrintable(r.err));
+
+  r = Tool({"convert", in, out});
+  QSize got;
+  QString seen;
+  if (refusal.isEmpty()) {
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(FirstPicture(out, &got, &seen));
+    QCOMPARE(got, size);
+    QCOMPARE(seen, corners);
+    QVERIFY(QFile::remove(out));
+  } else {
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, "kivotool: the video of " + in + " " + refusal + "\n");
+    QVERIFY(!QFile::exists(out));
+  }
+
+  r = Tool({"convert", fix, in, out});
+  QVERIFY2(r.code == 0, qPrintable(r.err));
+  QVERIFY(FirstPicture(out, &got, &seen));
+  QCOMPARE(got, size);
+  QCOMPARE(seen, corners);
+  Expect e;
+  e.frames = 38;  // 1.5 s at 25 fps
+  e.width = size.width();
+  e.height = size.height();
+  e.pixelFormat = "yuv420p";
+  e.seconds = 1.5;
+  CheckLesson(out, e);
+}
+
+// A clip under a second would get a one-second header with its audio spread over it.
+void TestKivoTool::shortInput_data() {
+  QTest::addColumn<QStringList>("gen");
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("message");  // empty: converts
+  QTest::newRow("0.2 s mp4") << QStringList{"--duration", "0.2", "--size", "160x90"} << "s02.mp4"
+                             << "is only 0.20 s long; a lesson must be at least one second long";
+  QTest::newRow("0.5 s adts") << QStringList{"--duration", "0.5", "--audio-only"} << "s05.aac"
+                              << "is only 0.5";
+  QTest::newRow("0.9 s ts") << QStringList{"--duration", "0.9", "--size", "160x90"} << "s09.ts"
+                            << "is only 0.9";
+  QTest::newRow("one second is enough") << QStringList{"--duration", "1", "--size", "160x90"} << "s10.mp4"
+                                        << QString();
+}
+
+void TestKivoTool::shortInput() {
+  QFETCH(QStringList, gen);
+  QFETCH(QString, input);
+  QFETCH(QString, message);
+  const QString in = path(input), out = path(input + ".kivo");
+  QCOMPARE(Tool(QStringList{"gen"} + gen + QStringList{in}).code, 0);
+  for (const QStringList& option : {QStringList(), QStringList{"--transcode"}}) {
+    const Result r = Tool(QStringList{"convert"} + option + QStringList{in, out});
+    if (message.isEmpty()) {
+      QVERIFY2(r.code == 0, qPrintable(r.err));
+      QVERIFY(QFile::remove(out));
+    } else {
+      QCOMPARE(r.code, 1);
+      QVERIFY2(r.err.startsWith("kivotool: " + in + " " + message), qPrintable(r.err));
+      QVERIFY(r.err.endsWith(" s long; a lesson must be at least one second long\n"));
+      QVERIFY(!QFile::exists(out));
+    }
+  }
+}
+
+// The dry run lists every input with what would happen to it and why, and writes nothing.
+void TestKivoTool::dryRun() {
+  const QString sub = path("batch");
+  QVERIFY(QDir().mkpath(sub));
+  auto name = [&](const QString& n) { return sub + "/" + n; };
+  QCOMPARE(Tool({"gen", "--duration", "2", "--size", "160x90", name("ok.mp4")}).code, 0);
+  QCOMPARE(Tool({"gen", "--duration", "2", "--size", "160x90", "--rotate", "90", name("turned.mp4")}).code, 0);
+  QCOMPARE(Tool({"gen", "--duration", "2", "--size", "160x90", "--bframes", "2", name("bf.mp4")}).code, 0);
+  QCOMPARE(Tool({"gen", "--duration", "1", "--size", "720x576", "--sar", "16:15", name("pal.mp4")}).code, 0);
+  QCOMPARE(Tool({"gen", "--duration", "0.2", "--size", "160x90", name("short.mp4")}).code, 0);
+  WriteWav(name("pcm.wav"));
+  const QStringList before = Listing(sub);
+
+  const QStringList inputs{name("ok.mp4"), name("turned.mp4"), name("bf.mp4"), name("pal.mp4"),
+                           name("short.mp4"), name("pcm.wav"), name("missing.mp4")};
+  Result r = Tool(QStringList{"convert", "--dry-run"} + inputs + QStringList{name("out.kivo")});
+  QCOMPARE(r.code, 1);  // some would be refused
+  QCOMPARE(r.err, QString());
+  QCOMPARE(Listing(sub), before);
+  const QString aac = "audio\tcopy\tcodec=aac\tchannels=2\tsample_rate=48000\tAAC is copied";
+  const QString h264 = "video\t%1\tcodec=h264\tsize=%2\tsar=%3\trotation=%4\tb_frames=%5\t%6";
+  const QStringList expected{
+      "kivo-dry-run\t1",
+      "input\t" + name("ok.mp4"), "length\t2.00", aac,
+      h264.arg("copy", "160x90", "1:1", "0", "no", "H.264 is copied"),
+      "verdict\tconvert",
+      "input\t" + name("turned.mp4"), "length\t2.00", aac,
+      h264.arg("refuse", "160x90", "1:1", "90", "no", "rotated 90 degrees clockwise; --transcode turns it upright"),
+      "verdict\trefuse\tthe video of " + name("turned.mp4") +
+          " is meant to be shown rotated 90 degrees clockwise, but a lesson cannot carry rotation and would show "
+          "it turned; use --transcode to re-encode it upright",
+      "input\t" + name("bf.mp4"), "length\t2.00", aac,
+      h264.arg("refuse", "160x90", "1:1", "0", "yes", "B-frames; --transcode re-encodes without them"),
+      "verdict\trefuse\tthe video of " + name("bf.mp4") +
+          " has B-frames (frames stored out of display order), which a lesson cannot carry; use --transcode to "
+          "re-encode it without them",
+      "input\t" + name("pal.mp4"), "length\t1.00", aac,
+      h264.arg("refuse", "720x576", "16:15", "0", "no", "non-square pixels; --transcode scales them"),
+      "verdict\trefuse\tthe video of " + name("pal.mp4") +
+          " has non-square pixels (sample aspect ratio 16:15), which a lesson cannot carry, so it would play with "
+          "the wrong shape; use --transcode to re-encode it at its display size 768x576",
+      "input\t" + name("short.mp4"), "length\t0.20",
+      "audio\trefuse\tcodec=aac\tchannels=2\tsample_rate=48000\tshorter than one second",
+      h264.arg("copy", "160x90", "1:1", "0", "no", "H.264 is copied"),
+      "verdict\trefuse\t" + name("short.mp4") + " is only 0.20 s long; a lesson must be at least one second long",
+      "input\t" + name("pcm.wav"), "length\t1.00",
+      "audio\trefuse\tcodec=pcm_s16le\tchannels=1\tsample_rate=8000\tnot AAC; --transcode re-encodes it",
+      "video\tnone",
+      "verdict\trefuse\tthe audio of " + name("pcm.wav") + " is pcm_s16le, not AAC; use --transcode to re-encode it",
+      "input\t" + name("missing.mp4"),
+      "verdict\trefuse\tcannot open " + name("missing.mp4") + ": No such file or directory",
+      "end\t7\t6",
+      ""};
+  QCOMPARE(r.out.split('\n'), expected);
+
+  // With --transcode every readable input of a second or more would be re-encoded.
+  r = Tool(QStringList{"convert", "--dry-run", "--transcode"} + inputs.mid(0, 4));
+  QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+  QCOMPARE(Listing(sub), before);
+  const QStringList lines = r.out.split('\n');
+  QVERIFY(lines.contains(h264.arg("encode", "160x90", "1:1", "90", "no",
+                                  "out=90x160\tre-encoded to H.264 (--transcode); turned upright (rotated 90 "
+                                  "degrees clockwise)")));
+  QVERIFY(lines.contains(h264.arg("encode", "720x576", "16:15", "0", "no",
+                                  "out=768x576\tre-encoded to H.264 (--transcode); scaled to square pixels")));
+  QCOMPARE(lines.filter(QRegularExpression("^verdict\t")),
+           QVector<QString>(4, "verdict\tconvert").toList());
+  QCOMPARE(lines.filter(QRegularExpression("^audio\t")),
+           QVector<QString>(4, "audio\tencode\tcodec=aac\tchannels=2\tsample_rate=48000\t"
+                               "re-encoded to AAC (--transcode)").toList());
 }
 
 QTEST_GUILESS_MAIN(TestKivoTool)
