@@ -85,6 +85,9 @@ public:
     QLabel* empty;                // "Downloads Empty." notice
     QVBoxLayout* items;           // the item column
     SDownloader* downloader;
+    // The pause button's icons: paused with the window closed or open, running with it
+    // closed or open.
+    QIcon play, playOn, pauseIcon, pauseOn;
 
 private:
     // The report on the GUI thread; ended: the transfer's final report.
@@ -92,6 +95,5 @@ private:
     void PauseIcon();
 
     QSqlQuery query;
-    QIcon play, pauseIcon, playOn, pauseOn;
     int starts = 0, ends = 0;   // transfers started by Next, and final reports applied
 };
