@@ -36,6 +36,11 @@ echo "Reference server: content on 127.0.0.1:$content_port, course server on htt
 
 export XDG_DATA_HOME="$BUILD_DIR/demo-home"
 "$BUILD_DIR/demo/orva-addcourse" "$DEMO/files/demo.orvacourse" "$XDG_DATA_HOME/courses/Demo Course" >/dev/null
+# The download list: the window open now, one lesson partly fetched and one queued, sent
+# slowly enough to watch.
+python3 "$ROOT/demo/seed_downloads.py" --db "$XDG_DATA_HOME/Orvaplayer/kv5.db" \
+  --course "$DEMO/courses/demo/course.json" --content "$DEMO/content" \
+  --folder "$XDG_DATA_HOME/courses/Demo Course" --ctl-port "$content_port"
 
 had_display=${DISPLAY:-}
 source "$ROOT/scripts/services.sh"   # replaces the exit trap: stop the server there too

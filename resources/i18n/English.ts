@@ -353,4 +353,58 @@
         <translation>This course is already in your library.</translation>
     </message>
 </context>
+<context>
+    <name>SDownloads</name>
+    <message>
+        <source>Download List</source>
+        <translation>Download List</translation>
+    </message>
+    <message>
+        <source>Reset Errors</source>
+        <translation>Reset Errors</translation>
+    </message>
+    <message>
+        <source>Pause/Download</source>
+        <translation>Pause/Download</translation>
+    </message>
+    <message>
+        <source>Downloads Help</source>
+        <translation>Download Help</translation>
+    </message>
+    <message>
+        <source>Downloads Empty.</source>
+        <translation>&lt;b&gt;No file has been added to the download list.&lt;/b&gt;&lt;br&gt;To add a file to the download list, right-click on it and select Add to Download List.</translation>
+    </message>
+    <message>
+        <source>Downloads Off.</source>
+        <translation>&lt;b&gt;Scheduled download is disabled.&lt;/b&gt;&lt;br&gt;To activate the scheduled download, set the start and end time of the download in the program settings.</translation>
+    </message>
+</context>
+<context>
+    <name>WDownload</name>
+    <message>
+        <source>Delete</source>
+        <translation>Download Delete</translation>
+    </message>
+    <message>
+        <source>File Space.</source>
+        <translation>There was not enough disk space to save the file.</translation>
+    </message>
+    <message>
+        <source>File Open %1.</source>
+        <translation>Error %1 occurred while opening the file.</translation>
+    </message>
+    <message>
+        <source>File Write %1.</source>
+        <translation>Error %1 occurred while writing the file.</translation>
+    </message>
+    <message>
+        <source>DL Expired.</source>
+        <translation>Downloads are limited for this account. Contact support for more information.</translation>
+    </message>
+    <message>
+        <source>DL Limited.</source>
+        <translation>It is not possible to access this article due to one of the reasons of not passing the prerequisite exam, not paying the installments or... Contact support for more information.</translation>
+    </message>
+</context>
 </TS>
