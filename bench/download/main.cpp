@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -90,7 +91,7 @@ bool MakeFile(const QString& path, qint64 mb)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    QRandomGenerator rng(quint32(mb));
+    QRandomGenerator rng{quint32(mb)};
     QByteArray piece(1048576, Qt::Uninitialized);
     for (qint64 i = 0; i < mb; ++i) {
         rng.fillRange(reinterpret_cast<quint32*>(piece.data()), piece.size() / 4);
@@ -147,7 +148,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (QProcess::execute(QStringLiteral("curl"), {QStringLiteral("--version")}) != 0) {
+    QProcess probe;
+    probe.start(QStringLiteral("curl"), {QStringLiteral("--version")});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
         std::fprintf(stderr, "bench_download: curl is needed (apt-get install curl)\n");
         return 1;
     }
