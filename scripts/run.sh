@@ -17,6 +17,7 @@ python3 "$ROOT/demo/make_demo.py" --kivotool "$BUILD_DIR/authoring/kivotool" --o
 
 # The server reads its standard input until the end, so it also stops when this script dies.
 coproc REFSERVER { exec "$BUILD_DIR/refserver/refserver" --content "$DEMO/content" \
+  --content-tls-cert "$DEMO/tls/content.pem" --content-tls-key "$DEMO/tls/content.key" \
   --courses "$DEMO/courses" --tls-cert "$DEMO/tls/server.pem" --tls-key "$DEMO/tls/server.key" \
   --course-files "$DEMO/files" --log "$DEMO/requests.log" --exit-on-eof; }
 server_pid=$REFSERVER_PID

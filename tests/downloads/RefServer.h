@@ -25,10 +25,12 @@ public:
 
     ~RefServer() { Stop(); }
 
-    bool Start(const QString& contentRoot)
+    // extra: more options, e.g. the content certificate for HTTPS content.
+    bool Start(const QString& contentRoot, const QStringList& extra = {})
     {
-        process.start(QStringLiteral(REFSERVER), {QStringLiteral("--content"), contentRoot, QStringLiteral("--port"),
-                                                  QStringLiteral("0"), QStringLiteral("--exit-on-eof")});
+        process.start(QStringLiteral(REFSERVER), QStringList{QStringLiteral("--content"), contentRoot,
+                                                             QStringLiteral("--port"), QStringLiteral("0"),
+                                                             QStringLiteral("--exit-on-eof")} + extra);
         const QRegularExpression ready(QStringLiteral("^listening 127\\.0\\.0\\.1:(\\d+)$"));
         while (port == 0 && process.waitForReadyRead(5000))
             while (process.canReadLine()) {

@@ -7,6 +7,7 @@
 #include "app/Icon.h"
 #include "app/core/Configs.h"
 #include "app/core/Database.h"
+#include "app/core/Globals.h"
 #include "downloads/DownloadWindow.h"
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
@@ -18,6 +19,7 @@
 #include "player/WLoad.h"
 
 #include <QDesktopServices>
+#include <QNetworkProxyFactory>
 #include <QDir>
 #include <QJsonObject>
 #include <QLabel>
@@ -461,6 +463,46 @@ private slots:
         QCOMPARE(Rows(), 0);
         QVERIFY(page.empty->isVisible());
         QCOMPARE(server.Log().last().Param(QStringLiteral("bytes")), QStringLiteral("7000"));
+    }
+
+    // The HTTPS attempts reach the reference server too, through the proxy's tunnel, with
+    // the content hosts' certificate verified against the local CA: after a failed plain
+    // request the retry goes out as https with r = 1 and completes the file.
+    void httpsRetryThroughTunnel()
+    {
+        QTemporaryDir served, local, tls;
+        QProcess make;
+        make.start(QStringLiteral("bash"), {QStringLiteral(MAKE_CA), tls.path()});
+        QVERIFY(make.waitForFinished(60000) && make.exitCode() == 0);
+        RefServer server;
+        QVERIFY(server.Start(served.path(), {QStringLiteral("--content-tls-cert"), tls.filePath(QStringLiteral("content.pem")),
+                                             QStringLiteral("--content-tls-key"), tls.filePath(QStringLiteral("content.key"))}));
+        qputenv("ORVA_HTTP_PROXY", QByteArray("127.0.0.1:") + QByteArray::number(server.port));
+        qputenv("ORVA_CA_FILE", tls.filePath(QStringLiteral("ca.pem")).toLocal8Bit());
+        QString error;
+        QVERIFY2(App::UseHttpProxy(&error) && App::TrustExtraCa(&error), qPrintable(error));
+
+        const QByteArray a = Random(150000, 7);
+        QVERIFY(QDir().mkpath(QFileInfo(Served(served.path(), 1, 1)).path()));
+        QVERIFY(Write(Served(served.path(), 1, 1), a));
+        AddCourse(1, local.path());
+        QVERIFY(Queue(1, 1, a.size(), QStringLiteral("one")) > 0);
+        QVERIFY(server.Fault(QStringLiteral("close=1000")));
+        SDownloads page;
+        int waits = 0;
+        page.downloader->retryWait = [&waits](const std::atomic<bool>&) { ++waits; };
+        page.Set(0, 24);
+        QTRY_VERIFY_WITH_TIMEOUT(page.Items().isEmpty(), 30000);
+        QVERIFY(Read(local.filePath(LessonFileName(Mid(1), false))) == a);
+        QCOMPARE(waits, 1);
+        const QList<RefServer::Request> log = server.Log();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0].scheme + QLatin1Char(' ') + log[0].query, QStringLiteral("http r=0&f=3&v=33&bytes=0"));
+        QCOMPARE(log[1].scheme + QLatin1Char(' ') + log[1].query, QStringLiteral("https r=1&f=3&v=33&bytes=1000"));
+        QCOMPARE(log[1].host, 0);
+        QCOMPARE(log[1].status, 200);
+        QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
+        qunsetenv("ORVA_HTTP_PROXY");
     }
 
     // A new row (the course page's "Add to Download List") is appended and fetched at once
