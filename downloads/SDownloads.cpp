@@ -27,8 +27,9 @@ QLabel* Notice(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setContentsMargins(15, 15, 15, 15);
-    label->setStyleSheet(QStringLiteral("background: #402; border-top: 1px solid #102;"));
+    // The application's style sheet gives labels grey text and no padding; on this dark
+    // background the notice needs light text, and its 15-pixel margins as padding.
+    label->setStyleSheet(QStringLiteral("background: #402; border-top: 1px solid #102; color: white; padding: 15px;"));
     return label;
 }
 }

@@ -33,7 +33,9 @@ void WDownload::Pause(bool stopped)
 {
     HideError();
     if (!spinner) {
-        spinner = new WLoad(this, 14, 3, 0, QColor(QStringLiteral("#FFF")));
+        // The sidebar is light: a white arc would not show, so it turns in the colour of the
+        // sidebar's other spinner.
+        spinner = new WLoad(this, 14, 3, 0, QColor(QStringLiteral("#61D")));
         spinner->setFixedSize(14, 14);
         rowLayout->addWidget(spinner);
     }
