@@ -199,6 +199,33 @@ private slots:
         QCOMPARE(page.timer.interval(), 3599000 + 1000);
     }
 
+    // Hours a damaged store may hold: a start outside the day is off, an end is pulled into
+    // the day after the start.
+    void hoursOutOfRange_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("till");
+        QTest::addColumn<int>("wantFrom");
+        QTest::addColumn<int>("wantTill");
+        QTest::newRow("start past the day") << 24 << 25 << -1 << 25;
+        QTest::newRow("negative start") << -7 << 3 << -1 << 3;
+        QTest::newRow("end before start") << 20 << 5 << 20 << 21;
+        QTest::newRow("end past midnight") << 20 << 30 << 20 << 24;
+    }
+    void hoursOutOfRange()
+    {
+        QFETCH(int, from);
+        QFETCH(int, till);
+        SDownloads page;
+        page.Set(from, till);
+        QTEST(page.from, "wantFrom");
+        QTEST(page.till, "wantTill");
+        QCOMPARE(page.off->isVisibleTo(&page), page.from == -1);
+        QCOMPARE(page.timer.isActive(), page.from != -1);
+        if (page.timer.isActive())
+            QVERIFY(page.timer.interval() > 0 && page.timer.interval() <= 24 * 3600000 + 1000);
+    }
+
     // The pause button shows the pause state and whether the window is open.
     void pauseIcon_data()
     {
@@ -277,7 +304,10 @@ private slots:
         WDownload* one = page.Items()[0];
         WDownload* two = page.Items()[1];
         page.current = one;
-        std::thread([&page] { page.Update(0.4567, 0, 0); }).join();
+        std::thread([&page] {
+            page.Update(0.4567, 0, 0);
+            page.Update(0.4599, 0, 0);   // the same whole percent: not carried over
+        }).join();
         page.current = two;
         QVERIFY(one->percent->text().isEmpty());   // not yet: posted to the GUI thread
         QTRY_COMPARE(one->percent->text(), QStringLiteral("45%"));
