@@ -1,6 +1,7 @@
 #include "downloads/WDownload.h"
 #include "downloads/SDownloads.h"
 #include "downloads/Transfer.h"
+#include "library/Markup.h"
 #include "player/BButton.h"
 #include "player/WLoad.h"
 
@@ -20,7 +21,7 @@ WDownload::WDownload(SDownloads* list, int id, const QByteArray& lid, const QByt
     // Names come from the course document: plain text, never markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, 200));
-    label->setToolTip(name.toHtmlEscaped());
+    label->setToolTip(Markup::Tip(name));
     rowLayout->addWidget(label);
     rowLayout->addStretch();
     percent = new QLabel(this);

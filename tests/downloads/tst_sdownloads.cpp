@@ -268,11 +268,16 @@ private slots:
         QVERIFY(Queue(1, 1, 100, QStringLiteral("first")) > 0);
         QVERIFY(Queue(1, 2, 100, longName) > 0);
         QVERIFY(Queue(1, 2, 50, QStringLiteral("low"), 1) > 0);
+        QVERIFY(Queue(1, 3, 100, QStringLiteral("<b>bold</b>")) > 0);   // a name is text, never markup
         QCOMPARE(Queue(1, 1, 100, QStringLiteral("again")), -1);   // one row per file
         SDownloads page;
         page.show();
         QVERIFY(!page.empty->isVisible());
-        QCOMPARE(Names(page), (QStringList{"first", longName, "low"}));
+        QCOMPARE(Names(page), (QStringList{"first", longName, "low", "<b>bold</b>"}));
+        QLabel* markup = page.Items()[3]->label;
+        QCOMPARE(markup->textFormat(), Qt::PlainText);
+        QCOMPARE(markup->text(), QStringLiteral("<b>bold</b>"));
+        QVERIFY(markup->toolTip().contains(QStringLiteral("&lt;b&gt;")));   // shown as written
         WDownload* item = page.Items()[1];
         QCOMPARE(item->mid, Mid(2));
         QCOMPARE(item->label->toolTip(), longName);
