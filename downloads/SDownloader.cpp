@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr qint64 kReadBuffer = 1 << 20;
+}
+
 SDownloader::SDownloader(Report report) : report(std::move(report))
 {
     retryWait = [](const std::atomic<bool>& wanted) {
@@ -116,6 +120,9 @@ void SDownloader::Download(int f_, int n_, int r_)
     r = r_;
     const QString url = Transfer::Url(urlTemplate, f, n, r, file->pos());
     reply = net->get(QNetworkRequest(QUrl(url)));
+    // The network thread stops reading once this much waits here, so memory stays flat
+    // whatever the file's size when the disk is slower than the network.
+    reply->setReadBufferSize(kReadBuffer);
     connect(reply, &QNetworkReply::readyRead, this, &SDownloader::OnReadyRead);
     connect(reply, &QNetworkReply::finished, this, &SDownloader::OnFinished);
 }

@@ -27,8 +27,9 @@ QLabel* Notice(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setContentsMargins(15, 15, 15, 15);
-    label->setStyleSheet(QStringLiteral("background: #402; border-top: 1px solid #102;"));
+    // The application's style sheet gives labels grey text and no padding; on this dark
+    // background the notice needs light text, and its 15-pixel margins as padding.
+    label->setStyleSheet(QStringLiteral("background: #402; border-top: 1px solid #102; color: white; padding: 15px;"));
     return label;
 }
 }
@@ -94,6 +95,12 @@ SDownloads::~SDownloads()
 
 void SDownloads::Set(int from_, int till_)
 {
+    // Hours from a damaged settings store: a start outside the day is off, an end that is
+    // not after the start (or past midnight) is pulled into the day.
+    if (from_ < 0 || from_ > 23)
+        from_ = -1;
+    else
+        till_ = qBound(from_ + 1, till_, 24);
     off->setVisible(from_ == -1);
     pause->setVisible(from_ != -1);
     from = from_;
@@ -219,6 +226,17 @@ void SDownloads::Reset()
 void SDownloads::Update(double progress, int code, int detail)
 {
     WDownload* item = current;
+    // A block arrives many times a second; the row shows whole percents, so a progress
+    // report that would not change them is not carried over.
+    if (code == 0 && progress < 1) {
+        const int percent = int(progress * 100);
+        if (item == reported && percent == reportedPercent)
+            return;
+        reported = item;
+        reportedPercent = percent;
+    } else {
+        reported = nullptr;
+    }
     QMetaObject::invokeMethod(this, [this, item, progress, code, detail] {
         Apply(item, progress, code, detail, code != 0 || progress >= 1);
     }, Qt::QueuedConnection);

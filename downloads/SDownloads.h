@@ -41,7 +41,8 @@ public:
 
     // The window's hours: from 0..23 and till from + 1 .. 24 (24 = midnight), or from = -1
     // for off (till is then ignored). Off stops a running transfer without waiting and shows
-    // the "off" notice; otherwise the schedule is recomputed at once.
+    // the "off" notice; otherwise the schedule is recomputed at once. Hours outside those
+    // ranges (a damaged store) are read as off (from) or pulled into from + 1 .. 24 (till).
     void Set(int from, int till);
     // Recomputes whether the window is open, re-arms the timer one second after the next
     // boundary and applies the pause state.
@@ -85,6 +86,9 @@ public:
     QLabel* empty;                // "Downloads Empty." notice
     QVBoxLayout* items;           // the item column
     SDownloader* downloader;
+    // The pause button's icons: paused with the window closed or open, running with it
+    // closed or open.
+    QIcon play, playOn, pauseIcon, pauseOn;
 
 private:
     // The report on the GUI thread; ended: the transfer's final report.
@@ -92,6 +96,8 @@ private:
     void PauseIcon();
 
     QSqlQuery query;
-    QIcon play, pauseIcon, playOn, pauseOn;
     int starts = 0, ends = 0;   // transfers started by Next, and final reports applied
+    // The last progress report carried over (thread of the Update calls only).
+    WDownload* reported = nullptr;
+    int reportedPercent = -1;
 };

@@ -1,6 +1,7 @@
 #include "downloads/WDownload.h"
 #include "downloads/SDownloads.h"
 #include "downloads/Transfer.h"
+#include "library/Markup.h"
 #include "player/BButton.h"
 #include "player/WLoad.h"
 
@@ -20,7 +21,7 @@ WDownload::WDownload(SDownloads* list, int id, const QByteArray& lid, const QByt
     // Names come from the course document: plain text, never markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, 200));
-    label->setToolTip(name.toHtmlEscaped());
+    label->setToolTip(Markup::Tip(name));
     rowLayout->addWidget(label);
     rowLayout->addStretch();
     percent = new QLabel(this);
@@ -33,7 +34,9 @@ void WDownload::Pause(bool stopped)
 {
     HideError();
     if (!spinner) {
-        spinner = new WLoad(this, 14, 3, 0, QColor(QStringLiteral("#FFF")));
+        // The sidebar is light: a white arc would not show, so it turns in the colour of the
+        // sidebar's other spinner.
+        spinner = new WLoad(this, 14, 3, 0, QColor(QStringLiteral("#61D")));
         spinner->setFixedSize(14, 14);
         rowLayout->addWidget(spinner);
     }

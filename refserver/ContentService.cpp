@@ -1,7 +1,11 @@
 #include "ContentService.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,14 +36,23 @@ struct FileBody {
 
 }  // namespace
 
-ContentService::ContentService(std::string root, RequestLog &log, const StopSignal &stop)
-    : root_(std::move(root)), log_(log), stop_(stop) {}
+ContentService::ContentService(std::string root, RequestLog &log, const StopSignal &stop,
+                               std::string scheme, FaultRules *rules)
+    : root_(std::move(root)), log_(log), stop_(stop), scheme_(std::move(scheme)),
+      rules_(rules ? *rules : ownRules_) {}
 
 void ContentService::Install(httplib::Server &server) {
   server.set_payload_max_length(1 << 20);
   server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+    if (req.method == "CONNECT") {
+      Tunnel(req, res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     ContentTarget target;
     const TargetStatus parsed = ParseTarget(req.target, req.get_header_value("Host"), target);
+    // Behind TLS the URL is an https one.
+    if (scheme_ != "http" && target.url.rfind("http://", 0) == 0)
+      target.url = scheme_ + target.url.substr(4);
     if (parsed != TargetStatus::Malformed &&
         (target.path == "_ctl" || target.path.rfind("_ctl/", 0) == 0)) {
       Control(req, res, target);
@@ -150,6 +163,53 @@ void ContentService::Stall(int localPort, int remotePort) {
   while (!stop_.WaitFor(std::chrono::milliseconds(50)))
     if (fd >= 0 && PeerGone(fd)) break;
   --stalled_;
+}
+
+void ContentService::Tunnel(const httplib::Request &req, httplib::Response &res) {
+  if (tunnelPort_ <= 0) {
+    res.set_header("Allow", "GET, HEAD");
+    Text(res, 405, "no HTTPS content here\n");
+    return;
+  }
+  const int client = FindConnection(req.local_port, req.remote_port);
+  const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(tunnelPort_));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (client < 0 || upstream < 0 ||
+      ::connect(upstream, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
+    if (upstream >= 0) ::close(upstream);
+    Text(res, 502, "tunnel failed\n");
+    return;
+  }
+  static const char kEstablished[] = "HTTP/1.1 200 Connection established\r\n\r\n";
+  bool open = ::send(client, kEstablished, sizeof kEstablished - 1, MSG_NOSIGNAL) ==
+              static_cast<ssize_t>(sizeof kEstablished - 1);
+  std::vector<char> buffer(kChunk);
+  while (open && !stop_.Triggered()) {
+    pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+    if (::poll(fds, 2, 100) < 0) break;
+    for (int i = 0; i < 2 && open; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const int from = fds[i].fd, into = i == 0 ? upstream : client;
+      const ssize_t got = ::recv(from, buffer.data(), buffer.size(), 0);
+      if (got <= 0) {
+        open = false;
+        break;
+      }
+      for (ssize_t sent = 0; sent < got && open;) {
+        const ssize_t n = ::send(into, buffer.data() + sent, static_cast<size_t>(got - sent), MSG_NOSIGNAL);
+        if (n <= 0) open = false;
+        else sent += n;
+      }
+    }
+  }
+  ::close(upstream);
+  // The connection was the tunnel's: nothing more is to be said on it.
+  ::shutdown(client, SHUT_RDWR);
+  res.status = 200;
+  res.set_header("Connection", "close");
 }
 
 void ContentService::Control(const httplib::Request &req, httplib::Response &res,

@@ -15,8 +15,17 @@ namespace refserver {
 class ContentService {
 public:
   // root: canonical path of the served folder. stop: triggered when the server shuts down;
-  // stalled and slowed answers end when it is.
-  ContentService(std::string root, RequestLog &log, const StopSignal &stop);
+  // stalled and slowed answers end when it is. scheme: "http", or "https" for the half that
+  // answers behind TLS (its log lines name https). rules: the fault rules to use, shared
+  // with another half; null: its own.
+  ContentService(std::string root, RequestLog &log, const StopSignal &stop,
+                 std::string scheme = "http", FaultRules *rules = nullptr);
+
+  // HTTPS content: a CONNECT request (as a client sends it to its proxy for an https URL)
+  // is answered with a tunnel to this port on 127.0.0.1, where the TLS half listens.
+  // Without a port, CONNECT is refused with 405.
+  void SetTunnel(int port) { tunnelPort_ = port; }
+  FaultRules &Rules() { return rules_; }
 
   // Takes over every request of the server: "/_ctl/..." paths are control commands,
   // everything else is a content request.
@@ -33,11 +42,16 @@ private:
   void Control(const httplib::Request &req, httplib::Response &res, const ContentTarget &target);
   // Keeps a connection silent until its client leaves or the server stops.
   void Stall(int localPort, int remotePort);
+  // Carries the bytes of a CONNECT request's connection to and from the TLS half.
+  void Tunnel(const httplib::Request &req, httplib::Response &res);
 
   const std::string root_;
   RequestLog &log_;
   const StopSignal &stop_;
-  FaultRules rules_;
+  const std::string scheme_;
+  FaultRules ownRules_;
+  FaultRules &rules_;
+  int tunnelPort_ = -1;
   std::atomic<int> stalled_{0};
   ControlExtension extension_;
 };

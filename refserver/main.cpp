@@ -23,6 +23,7 @@ std::atomic<bool> stdinClosed{false};
 
 const char kUsage[] =
     "usage: refserver --content DIR [--port N] [--log FILE] [--exit-on-eof]\n"
+    "                 [--content-tls-cert FILE --content-tls-key FILE]\n"
     "                 [--courses DIR --tls-cert FILE --tls-key FILE [--course-port N]\n"
     "                  [--course-files OUTDIR] [--update A-B] [--exam-wait N]]\n";
 
@@ -51,6 +52,7 @@ bool ReadableFile(const std::string &path) {
 
 int main(int argc, char **argv) {
   std::string content, logPath, courses, tlsCert, tlsKey, courseFiles, update = "33-33";
+  std::string contentCert, contentKey;
   int port = 0, coursePort = 0;
   uint64_t examWait = 0;
   bool exitOnEof = false, courseOptions = false;
@@ -67,6 +69,10 @@ int main(int argc, char **argv) {
       port = static_cast<int>(n);
     } else if (arg == "--exit-on-eof") {
       exitOnEof = true;
+    } else if (arg == "--content-tls-cert" && hasValue) {
+      contentCert = argv[++i];
+    } else if (arg == "--content-tls-key" && hasValue) {
+      contentKey = argv[++i];
     } else if (arg == "--courses" && hasValue) {
       courses = argv[++i];
     } else if (arg == "--tls-cert" && hasValue) {
@@ -98,6 +104,10 @@ int main(int argc, char **argv) {
   if (content.empty()) return Usage("--content DIR is required");
   const std::string root = Folder(content);
   if (root.empty()) return Usage("--content must name a folder other than /");
+  if (contentCert.empty() != contentKey.empty())
+    return Usage("--content-tls-cert and --content-tls-key go together");
+  if (!contentCert.empty() && (!ReadableFile(contentCert) || !ReadableFile(contentKey)))
+    return Usage("--content-tls-cert and --content-tls-key must name readable files");
   std::string courseRoot;
   if (courses.empty()) {
     if (courseOptions) return Usage("the course-server options need --courses DIR");
@@ -125,6 +135,28 @@ int main(int argc, char **argv) {
   refserver::ContentService service(root, log, stop);
   refserver::Listener listener(std::make_unique<httplib::Server>());
   service.Install(listener.Server());
+
+  // HTTPS content: the same files and fault rules behind TLS on a port of its own, which
+  // clients reach through a CONNECT tunnel of the plain listener (their proxy).
+  std::unique_ptr<refserver::ContentService> tlsService;
+  std::unique_ptr<refserver::Listener> tlsListener;
+  if (!contentCert.empty()) {
+    auto tls = std::make_unique<httplib::SSLServer>(contentCert.c_str(), contentKey.c_str());
+    if (!tls->is_valid()) {
+      std::fprintf(stderr, "refserver: cannot use the TLS certificate %s with the key %s\n",
+                   contentCert.c_str(), contentKey.c_str());
+      return 1;
+    }
+    tlsService = std::make_unique<refserver::ContentService>(root, log, stop, "https", &service.Rules());
+    tlsListener = std::make_unique<refserver::Listener>(std::move(tls));
+    tlsService->Install(tlsListener->Server());
+    if (!tlsListener->Bind(0)) {
+      std::fprintf(stderr, "refserver: cannot listen on 127.0.0.1 for HTTPS content\n");
+      return 1;
+    }
+    service.SetTunnel(tlsListener->Port());
+    tlsListener->Start();
+  }
 
   // The course half: its own TLS listener; its control commands go through the content
   // half's plain listener, so tests need no TLS to steer it.
@@ -189,6 +221,7 @@ int main(int argc, char **argv) {
 
   stop.Trigger();   // ends stalled and slowed answers first, so the workers can be joined
   listener.Stop();
+  if (tlsListener) tlsListener->Stop();
   if (courseListener) courseListener->Stop();
   std::cout << "stopped" << std::endl;
   return 0;

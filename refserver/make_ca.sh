@@ -3,6 +3,9 @@
 #   OUTDIR/ca.pem, OUTDIR/ca.key          a local certificate authority
 #   OUTDIR/server.pem, OUTDIR/server.key  a server certificate for 127.0.0.1 and localhost,
 #                                         signed by that authority
+#   OUTDIR/content.pem, OUTDIR/content.key a certificate for the content hosts (any dl<N> of
+#                                         the content domains *.cdn.orvaplayer.example and
+#                                         *.cdn.orva.test), signed by that authority
 # The keys have no password: they are throw-away test material for this machine only.
 # Idempotent: when the three files the server and its clients need are there, the server
 # certificate verifies against the CA, belongs to the server key and stays valid for at least
@@ -20,8 +23,10 @@ command -v openssl >/dev/null || { echo "make_ca.sh: openssl is not installed" >
 
 usable() {
   [ -s "$out/ca.pem" ] && [ -s "$out/server.pem" ] && [ -s "$out/server.key" ] || return 1
-  openssl verify -CAfile "$out/ca.pem" "$out/server.pem" >/dev/null 2>&1 || return 1
+  [ -s "$out/content.pem" ] && [ -s "$out/content.key" ] || return 1
+  openssl verify -CAfile "$out/ca.pem" "$out/server.pem" "$out/content.pem" >/dev/null 2>&1 || return 1
   openssl x509 -in "$out/server.pem" -noout -checkend 86400 >/dev/null 2>&1 || return 1
+  openssl x509 -in "$out/content.pem" -noout -checkend 86400 >/dev/null 2>&1 || return 1
   # A certificate whose key was replaced would make every handshake fail.
   local certKey keyKey
   certKey=$(openssl x509 -in "$out/server.pem" -noout -pubkey 2>/dev/null) || return 1
@@ -74,7 +79,16 @@ run openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca
   -out "$work/server.pem"
 run openssl verify -CAfile "$work/ca.pem" "$work/server.pem"
 
-chmod 600 "$work/ca.key" "$work/server.key"
-chmod 644 "$work/ca.pem" "$work/server.pem"
+sed 's/^subjectAltName = .*/subjectAltName = DNS:*.cdn.orvaplayer.example, DNS:*.cdn.orva.test/' \
+  "$work/server.ext" >"$work/content.ext"
+run openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$work/content.key"
+run openssl req -new -key "$work/content.key" -subj "/CN=content hosts" -out "$work/content.csr"
+run openssl x509 -req -in "$work/content.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" -sha256 \
+  -days 730 -set_serial "0x$(openssl rand -hex 16)" -extfile "$work/content.ext" \
+  -out "$work/content.pem"
+run openssl verify -CAfile "$work/ca.pem" "$work/content.pem"
+
+chmod 600 "$work/ca.key" "$work/server.key" "$work/content.key"
+chmod 644 "$work/ca.pem" "$work/server.pem" "$work/content.pem"
 # Keys first: a reader that finds a new certificate also finds its key.
-for f in ca.key server.key ca.pem server.pem; do mv -f "$work/$f" "$out/$f"; done
+for f in ca.key server.key content.key ca.pem server.pem content.pem; do mv -f "$work/$f" "$out/$f"; done

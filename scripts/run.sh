@@ -17,6 +17,7 @@ python3 "$ROOT/demo/make_demo.py" --kivotool "$BUILD_DIR/authoring/kivotool" --o
 
 # The server reads its standard input until the end, so it also stops when this script dies.
 coproc REFSERVER { exec "$BUILD_DIR/refserver/refserver" --content "$DEMO/content" \
+  --content-tls-cert "$DEMO/tls/content.pem" --content-tls-key "$DEMO/tls/content.key" \
   --courses "$DEMO/courses" --tls-cert "$DEMO/tls/server.pem" --tls-key "$DEMO/tls/server.key" \
   --course-files "$DEMO/files" --log "$DEMO/requests.log" --exit-on-eof; }
 server_pid=$REFSERVER_PID
@@ -36,6 +37,11 @@ echo "Reference server: content on 127.0.0.1:$content_port, course server on htt
 
 export XDG_DATA_HOME="$BUILD_DIR/demo-home"
 "$BUILD_DIR/demo/orva-addcourse" "$DEMO/files/demo.orvacourse" "$XDG_DATA_HOME/courses/Demo Course" >/dev/null
+# The download list: the window open now, one lesson partly fetched and one queued, sent
+# slowly enough to watch.
+python3 "$ROOT/demo/seed_downloads.py" --db "$XDG_DATA_HOME/Orvaplayer/kv5.db" \
+  --course "$DEMO/courses/demo/course.json" --content "$DEMO/content" \
+  --folder "$XDG_DATA_HOME/courses/Demo Course" --ctl-port "$content_port"
 
 had_display=${DISPLAY:-}
 source "$ROOT/scripts/services.sh"   # replaces the exit trap: stop the server there too

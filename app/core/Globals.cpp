@@ -5,6 +5,7 @@
 #include <QNetworkProxyFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QUrl>
 
 Configs* CONFS = nullptr;
 QString domain;
@@ -25,15 +26,22 @@ QString Api(const QString& host)
 }
 
 namespace {
-// Plain-HTTP requests (the content servers) go through the proxy; everything else, the
-// course server's HTTPS among it, goes direct.
+// The content servers go through the proxy: plain HTTP as proxy requests, HTTPS (the
+// download list's odd retries) through a CONNECT tunnel, still verified end to end. The
+// course server (HTTPS to the course host) and everything else goes direct.
 class HttpOnlyProxy : public QNetworkProxyFactory {
 public:
     explicit HttpOnlyProxy(const QNetworkProxy& proxy) : proxy(proxy) {}
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
     {
-        if (query.protocolTag().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
+        const QString scheme = query.protocolTag().toLower();
+        if (scheme == QLatin1String("http"))
             return {proxy};
+        if (scheme == QLatin1String("https") && query.url().isValid()) {
+            // The course server is whatever the URL template names at the moment.
+            if (query.url().host().compare(QUrl(API).host(), Qt::CaseInsensitive) != 0)
+                return {proxy};
+        }
         return {QNetworkProxy(QNetworkProxy::NoProxy)};
     }
 

@@ -33,8 +33,9 @@ QStringList Languages();            // the build's language list, first entry is
 // with a message when the variable is set but the file holds no usable certificate.
 bool TrustExtraCa(QString* error);
 
-// Sends plain-HTTP requests (the content servers) through the proxy named by ORVA_HTTP_PROXY
-// ("host:port"), when set; HTTPS requests go direct. Returns false with a message when the
-// value is not host:port.
+// Sends the content servers' requests through the proxy named by ORVA_HTTP_PROXY
+// ("host:port"), when set: plain HTTP as proxy requests, HTTPS to any host but the course
+// host through a CONNECT tunnel (certificates are verified as always); the course server
+// goes direct. Returns false with a message when the value is not host:port.
 bool UseHttpProxy(QString* error);
 }

@@ -238,6 +238,12 @@ private slots:
         QCOMPARE(reports->Last().detail, int(QFileDevice::OpenError));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("gone"))));
 
+        // A file that cannot be positioned (a device that only streams).
+        QVERIFY(Run(1000, QStringLiteral("/dev/full")));
+        QCOMPARE(reports->Last().code, 2);
+        QCOMPARE(reports->Last().detail, int(QFileDevice::PositionError));
+        QVERIFY(server.requests.isEmpty());
+
         d->freeSpace = [](const QString&) -> qint64 { return 999; };
         QVERIFY(Write(path, QByteArray(100, 'a')));
         QVERIFY(Run(1100));   // 1000 bytes to go, 999 free

@@ -533,6 +533,11 @@ private slots:
         }
         QCOMPARE(Rows("SELECT hex(lid), hex(cid), hex(mid), low, size, name FROM downloads"),
                  QStringList{"111111111111111111111111|222222222222222222222222|0123456789ABCDEF01234567|1|400|Lesson One"});
+        // The download list is told of the new row once, with its id.
+        QCOMPARE(p.f.win->queued.size(), 1);
+        QCOMPARE(p.f.win->queued[0],
+                 (QVariantList{Rows("SELECT id FROM downloads").value(0).toInt(),
+                               QByteArray::fromHex("0123456789abcdef01234567"), 1, qint64(400), "Lesson One"}));
     }
 
     // "Delete File" asks first; only "Delete File" in the question has the window remove the

@@ -283,6 +283,8 @@ private slots:
     QTest::newRow("location without 3xx") << "GET /_ctl/fault?status=500&location=http://x/" + end << 400;
     QTest::newRow("unknown command") << "GET /_ctl/nothing" + end << 404;
     QTest::newRow("control with DELETE") << "DELETE /_ctl/log" + end << 405;
+    // Without the content certificate there is no HTTPS content to tunnel to.
+    QTest::newRow("CONNECT without HTTPS content") << "CONNECT dl1.cdn.x:443" + end << 405;
   }
   void badRequests() {
     QFETCH(QByteArray, request);
