@@ -434,11 +434,11 @@ private slots:
 
         const QList<RefServer::Request> log = server.Log();
         QCOMPARE(log.size(), 2);
-        QCOMPARE(log[0].query, QStringLiteral("r=0&f=3&v=33&bytes=0"));
+        QCOMPARE(log[0].rawQuery, QStringLiteral("r=0&f=3&v=33&bytes=0"));
         QCOMPARE(log[0].path.section(QLatin1Char('/'), -1), LessonFileName(Mid(1), false));
         QCOMPARE(log[0].host, 0);
         QCOMPARE(log[0].scheme, QStringLiteral("http"));
-        QCOMPARE(log[1].query, QStringLiteral("r=0&f=3&v=33&bytes=1000"));
+        QCOMPARE(log[1].rawQuery, QStringLiteral("r=0&f=3&v=33&bytes=1000"));
 
         // The failed ones are not tried again until Reset, and then fail the same way.
         page.Reset();
@@ -532,8 +532,8 @@ private slots:
         QCOMPARE(waits, 1);
         const QList<RefServer::Request> log = server.Log();
         QCOMPARE(log.size(), 2);
-        QCOMPARE(log[0].scheme + QLatin1Char(' ') + log[0].query, QStringLiteral("http r=0&f=3&v=33&bytes=0"));
-        QCOMPARE(log[1].scheme + QLatin1Char(' ') + log[1].query, QStringLiteral("https r=1&f=3&v=33&bytes=1000"));
+        QCOMPARE(log[0].scheme + QLatin1Char(' ') + log[0].rawQuery, QStringLiteral("http r=0&f=3&v=33&bytes=0"));
+        QCOMPARE(log[1].scheme + QLatin1Char(' ') + log[1].rawQuery, QStringLiteral("https r=1&f=3&v=33&bytes=1000"));
         QCOMPARE(log[1].host, 0);
         QCOMPARE(log[1].status, 200);
         QNetworkProxyFactory::setApplicationProxyFactory(nullptr);

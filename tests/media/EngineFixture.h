@@ -9,6 +9,8 @@
 #include "media/FrameDrain.h"
 #include "media/Player.h"
 
+#include "RefServer.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -61,108 +63,6 @@ inline bool WriteAll(const QString& path, const QByteArray& data)
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
-
-// One logged content request.
-struct Request {
-    int status = 0;
-    int host = -1;          // N of "dl<N>..."
-    QString path;
-    QUrlQuery query;
-    QString note;
-    qint64 Bytes() const { return query.queryItemValue(QStringLiteral("bytes")).toLongLong(); }
-    int Attempt() const { return query.queryItemValue(QStringLiteral("r")).toInt(); }
-};
-
-// The reference server as a child process, reached through the application's HTTP proxy
-// setting, so every request the engine makes arrives in absolute form and is logged.
-class RefServer {
-public:
-    static constexpr const char* kCourse = "course1";
-    static QString ContentPath() { return QStringLiteral(".cdn.orva.test/%1/").arg(QLatin1String(kCourse)); }
-
-    ~RefServer() { Stop(); }
-
-    bool Start(const QString& contentRoot)
-    {
-        process.start(QStringLiteral(REFSERVER),
-                      {QStringLiteral("--content"), contentRoot, QStringLiteral("--port"), QStringLiteral("0"),
-                       QStringLiteral("--exit-on-eof")});
-        const QRegularExpression ready(QStringLiteral("^listening 127\\.0\\.0\\.1:(\\d+)$"));
-        while (port == 0 && process.waitForReadyRead(5000)) {
-            while (process.canReadLine()) {
-                const auto m = ready.match(QString::fromUtf8(process.readLine()).trimmed());
-                if (m.hasMatch())
-                    port = quint16(m.captured(1).toUInt());
-            }
-        }
-        if (port == 0)
-            return false;
-        direct.setProxy(QNetworkProxy::NoProxy);
-        QNetworkProxy::setApplicationProxy(
-            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port));
-        return true;
-    }
-
-    void Stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.closeWriteChannel();
-        if (!process.waitForFinished(5000))
-            process.kill();
-        process.waitForFinished(2000);
-    }
-
-    // A control command; the body on status 200, a null array otherwise.
-    QByteArray Ctl(const QString& command)
-    {
-        QNetworkReply* reply =
-            direct.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/_ctl/%2").arg(port).arg(command))));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray body = reply->readAll();
-        reply->deleteLater();
-        return status == 200 ? (body.isNull() ? QByteArray("") : body) : QByteArray();
-    }
-
-    bool Reset()
-    {
-        return !Ctl(QStringLiteral("faults/clear")).isNull() && !Ctl(QStringLiteral("log/clear")).isNull();
-    }
-
-    bool Fault(const QString& rule) { return !Ctl(QStringLiteral("fault?") + rule).isNull(); }
-
-    QList<Request> Log()
-    {
-        QList<Request> out;
-        const QRegularExpression line(QStringLiteral("^\\d+ (\\d+) (\\S+)(?: (.*))?$"));
-        for (const QString& text : QString::fromUtf8(Ctl(QStringLiteral("log"))).split('\n', Qt::SkipEmptyParts)) {
-            const auto m = line.match(text);
-            if (!m.hasMatch())
-                continue;
-            const QUrl url(m.captured(2));
-            Request r;
-            r.status = m.captured(1).toInt();
-            const auto host = QRegularExpression(QStringLiteral("^dl(\\d+)\\.")).match(url.host());
-            r.host = host.hasMatch() ? host.captured(1).toInt() : -1;
-            r.path = url.path();
-            r.query = QUrlQuery(url);
-            r.note = m.captured(3);
-            out.append(r);
-        }
-        return out;
-    }
-
-    quint16 port = 0;
-
-private:
-    QProcess process;
-    QNetworkAccessManager direct;
-};
 
 // A Decoder with every signal recorded and the frames going to a FrameDrain.
 class Engine {

@@ -29,11 +29,11 @@ class TstFetch : public QObject {
     QString LocalFile(bool low = false) const { return QDir(local).filePath(LessonFileName(LessonId(), low)); }
 
     // Waits until the server has logged at least `count` requests.
-    QList<Request> WaitForRequests(int count, int limitMs)
+    QList<RefServer::Request> WaitForRequests(int count, int limitMs)
     {
         QElapsedTimer t;
         t.start();
-        QList<Request> log;
+        QList<RefServer::Request> log;
         while ((log = server.Log()).size() < count && t.elapsed() < limitMs)
             QTest::qWait(50);
         return log;
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(e.StopAndWait());
         QCOMPARE(e.error.size(), 0);
 
-        const QList<Request> log = server.Log();
+        const QList<RefServer::Request> log = server.Log();
         QCOMPARE(log.size(), 1);
         QCOMPARE(log[0].status, 200);
         QCOMPARE(log[0].host, 0);
@@ -130,7 +130,7 @@ private slots:
         Engine e;
         e.decoder.downloader()->contentPath = RefServer::ContentPath();
         e.Play(local, media);
-        const QList<Request> log = WaitForRequests(4, 8000);
+        const QList<RefServer::Request> log = WaitForRequests(4, 8000);
         QVERIFY(e.StopAndWait());
         QVERIFY(log.size() >= 4);
         for (int i = 0; i < 4; i++) {
@@ -150,7 +150,7 @@ private slots:
         Engine e;
         e.decoder.downloader()->contentPath = RefServer::ContentPath();
         e.Play(local, media);
-        const QList<Request> log = WaitForRequests(4, 8000);
+        const QList<RefServer::Request> log = WaitForRequests(4, 8000);
         QVERIFY(e.StopAndWait());
         QVERIFY(log.size() >= 4);
         const int a = log[0].host / 2;
@@ -210,7 +210,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(e.Reported(1), 8000);
         QVERIFY(e.StopAndWait());
         QCOMPARE(e.error.size(), 0);
-        const QList<Request> log = server.Log();
+        const QList<RefServer::Request> log = server.Log();
         QCOMPARE(log.size(), 3);
         QCOMPARE(log[0].status, 500);
         QCOMPARE(log[0].Bytes(), qint64(junk.size()));
@@ -236,7 +236,7 @@ private slots:
             return -1;
         };
         QTRY_VERIFY_WITH_TIMEOUT(firstText() >= 0, 20000);
-        const QList<Request> log = server.Log();
+        const QList<RefServer::Request> log = server.Log();
         QVERIFY(e.StopAndWait());
         QVERIFY2(log.size() >= 10, qPrintable(QString::number(log.size())));
         const QString text = e.loading[firstText()][1].toString();
@@ -283,7 +283,7 @@ private slots:
         const qint64 elapsed = t.elapsed();
         QVERIFY(e.StopAndWait());
         QVERIFY2(elapsed >= 900 && elapsed < 8000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
-        const QList<Request> log = server.Log();
+        const QList<RefServer::Request> log = server.Log();
         QCOMPARE(log.size(), 2);
         QCOMPARE(log[0].note, QStringLiteral("stall=0"));
         QCOMPARE(log[0].host, 0);
@@ -310,7 +310,7 @@ private slots:
         QVERIFY(e.StopAndWait());
         QCOMPARE(e.error.size(), 0);
         QCOMPARE(ReadAll(LocalFile()), audio40);
-        const QList<Request> log = server.Log();
+        const QList<RefServer::Request> log = server.Log();
         QCOMPARE(log.size(), cuts + 1);
         for (int i = 1; i < log.size(); i++) {
             QVERIFY(log[i].Bytes() > log[i - 1].Bytes());   // every cut kept what had come

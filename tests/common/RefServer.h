@@ -1,6 +1,7 @@
-// The reference server (refserver) as the content servers of the download list's tests:
-// started on a free port over a content folder, reached through the application's HTTP
-// proxy setting, steered and read through its control commands.
+// The reference server (refserver) as the content servers of a test: a child process on a
+// free port over a content folder, reached through the application's HTTP proxy setting (so
+// every request arrives in absolute form and is logged), steered and read through its control
+// commands. Tests that use it define REFSERVER.
 #pragma once
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -14,14 +15,23 @@
 
 class RefServer {
 public:
+    // One logged content request.
     struct Request {
         int status = 0;
-        int host = -1;      // N of "dlN..."
-        QString scheme;     // "http" or "https"
+        int host = -1;      // N of "dl<N>..."
+        QString scheme;     // "http" or "https" (through the server's CONNECT tunnel)
         QString path;
-        QString query;      // raw
-        QString Param(const QString& key) const { return QUrlQuery(query).queryItemValue(key); }
+        QString rawQuery;   // as sent, in its own order
+        QUrlQuery query;
+        QString note;       // what a fault rule did, if anything
+        QString Param(const QString& key) const { return query.queryItemValue(key); }
+        qint64 Bytes() const { return Param(QStringLiteral("bytes")).toLongLong(); }
+        int Attempt() const { return Param(QStringLiteral("r")).toInt(); }
     };
+
+    // The course folder the engine tests serve, and its content path.
+    static constexpr const char* kCourse = "course1";
+    static QString ContentPath() { return QStringLiteral(".cdn.orva.test/%1/").arg(QLatin1String(kCourse)); }
 
     ~RefServer() { Stop(); }
 
@@ -89,7 +99,9 @@ public:
             r.host = host.hasMatch() ? host.captured(1).toInt() : -1;
             r.scheme = url.scheme();
             r.path = url.path();
-            r.query = url.query();
+            r.rawQuery = url.query();
+            r.query = QUrlQuery(url);
+            r.note = m.captured(3);
             out << r;
         }
         return out;
