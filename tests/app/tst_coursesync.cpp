@@ -3,6 +3,7 @@
 // keeps the stored one, two courses of one licence keep their own tag, state and content path, an error status and a lost network are shown, images land in the
 // course's "data" folder and nowhere else, and a lesson plays while it is fetched.
 #include "tst_win.h"
+#include "RefCourseServer.h"
 #include "app/core/Globals.h"
 #include "library/CourseFile.h"
 #include "library/CourseStore.h"
@@ -39,15 +40,10 @@ const QString Domain = QStringLiteral(".cdn.orva.test");
 QByteArray Lid() { return QByteArray::fromHex(LidHex); }
 QByteArray Cid() { return QByteArray::fromHex(CidHex); }
 
-// The reference server with a course tree and a content folder of the test's own.
-class Server {
+// The reference server with a course tree and a content folder of the test's own, and the
+// course values most cases use.
+class Server : public RefCourseServer {
 public:
-    QTemporaryDir dir;
-    QProcess process;
-    quint16 port = 0, coursePort = 0;
-    QNetworkAccessManager direct;
-
-    QString Courses() const { return dir.filePath("courses"); }
     QString Content() const { return dir.filePath("content"); }
     QString CourseFilePath() const { return dir.filePath("files/c1.orvacourse"); }
 
@@ -63,66 +59,6 @@ public:
         QFile file(Courses() + "/" + folder + "/course.json");
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QJsonDocument(course).toJson());
-    }
-
-    void WriteImage(const QString& name, const QByteArray& bytes) const
-    {
-        QDir().mkpath(Courses() + "/img");
-        QFile file(Courses() + "/img/" + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    bool Start(const QString& tls)
-    {
-        QDir().mkpath(Content());
-        QDir().mkpath(dir.filePath("files"));
-        process.start(REFSERVER, {"--content", Content(), "--courses", Courses(), "--tls-cert",
-                                  tls + "/server.pem", "--tls-key", tls + "/server.key", "--course-files",
-                                  dir.filePath("files"), "--exit-on-eof"});
-        const QRegularExpression listening("^listening 127\\.0\\.0\\.1:(\\d+)$");
-        const QRegularExpression course("^course https://127\\.0\\.0\\.1:(\\d+)$");
-        while ((port == 0 || coursePort == 0) && process.waitForReadyRead(5000)) {
-            while (process.canReadLine()) {
-                const QString line = QString::fromUtf8(process.readLine()).trimmed();
-                if (auto m = listening.match(line); m.hasMatch())
-                    port = quint16(m.captured(1).toUInt());
-                if (auto m = course.match(line); m.hasMatch())
-                    coursePort = quint16(m.captured(1).toUInt());
-            }
-        }
-        direct.setProxy(QNetworkProxy::NoProxy);
-        return port && coursePort;
-    }
-
-    ~Server()
-    {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(5000))
-            process.kill();
-    }
-
-    QByteArray Ctl(const QString& command)
-    {
-        QNetworkReply* reply = direct.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/_ctl/%2").arg(port).arg(command))));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        const QByteArray body = reply->readAll();
-        const bool ok = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-        reply->deleteLater();
-        return ok ? body : QByteArray();
-    }
-
-    QStringList Log(const QString& containing)
-    {
-        QStringList out;
-        for (const QString& line : QString::fromUtf8(Ctl("log")).split('\n', Qt::SkipEmptyParts))
-            if (line.contains(containing))
-                out << line;
-        return out;
     }
 };
 
@@ -253,13 +189,7 @@ private slots:
     void initTestCase()
     {
         Startup::PrepareApplication();
-        QProcess ca;
-        ca.start("bash", {MAKE_CA, tls.path()});
-        QVERIFY(ca.waitForFinished(60000));
-        QCOMPARE(ca.exitCode(), 0);
-        qputenv("ORVA_CA_FILE", tls.filePath("ca.pem").toLocal8Bit());
-        QString error;
-        QVERIFY2(App::TrustExtraCa(&error), qPrintable(error));
+        QVERIFY(TrustLocalCa(tls));
 
         lesson = tls.filePath("lesson.kivo");
         QProcess tool;
