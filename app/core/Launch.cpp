@@ -20,9 +20,11 @@ QString CourseFile(const QStringList& arguments, const QString& folder)
         QString path = argument;
         if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
             const QUrl url(argument);
-            if (!url.isValid() || !url.isLocalFile())
+            // Only this machine's files: "file://otherhost/..." is not one.
+            const QString host = url.host();
+            if (!url.isValid() || !url.isLocalFile() || !(host.isEmpty() || host == QLatin1String("localhost")))
                 continue;
-            path = url.toLocalFile();
+            path = url.path(QUrl::FullyDecoded);
         }
         return QDir::cleanPath(QDir(folder).absoluteFilePath(path));
     }

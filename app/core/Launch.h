@@ -15,7 +15,7 @@
 namespace Launch {
 // The course file the arguments (without the program's name) name: the first argument that
 // is not an option ("-x"; "--" ends the options), as an absolute path resolved against
-// folder; a "file:" URL gives its local path. Empty when there is none. Later arguments
+// folder; a "file:" URL gives its local path (one naming another host is skipped). Empty when there is none. Later arguments
 // are ignored: the player opens one course file at a time.
 QString CourseFile(const QStringList& arguments, const QString& folder);
 // The bus name of the player that serves the library in libraryFolder: the application's
