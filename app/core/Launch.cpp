@@ -45,10 +45,10 @@ Handover::Handover(const QDBusConnection& bus, const QString& service) : bus(bus
 
 Handover::~Handover()
 {
-    if (owner) {
+    if (owner)
         bus.unregisterService(service);
+    if (registered)
         bus.unregisterObject(QString::fromLatin1(ObjectPath));
-    }
 }
 
 Handover::Route Handover::Start(const QString& path, int timeoutMs)
@@ -57,7 +57,8 @@ Handover::Route Handover::Start(const QString& path, int timeoutMs)
         return Route::Alone;
     // The object is there before the name, so a start that finds the name can call at once.
     const QString objectPath = QString::fromLatin1(ObjectPath);
-    if (!bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
+    registered = bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+    if (!registered)
         return Route::Alone;
     // Two tries: the player holding the name may be ending and give it up meanwhile.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -73,6 +74,7 @@ Handover::Route Handover::Start(const QString& path, int timeoutMs)
             return Route::Handed;
     }
     bus.unregisterObject(objectPath);
+    registered = false;
     return Route::Alone;
 }
 

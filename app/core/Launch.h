@@ -39,7 +39,7 @@ public:
     static constexpr const char* Interface = "org.orvaplayer.Orvaplayer";   // as in Q_CLASSINFO
 
     Handover(const QDBusConnection& bus, const QString& service);
-    ~Handover() override;   // gives the name up
+    ~Handover() override;   // gives the name up and takes the object off the bus
 
     // Claims the name, or hands path ("" to only bring the running player forward) to the
     // player that holds it. The call waits at most timeoutMs for that player's answer; while
@@ -58,5 +58,6 @@ signals:
 private:
     QDBusConnection bus;
     QString service;
-    bool owner = false;
+    bool owner = false;        // holds the name
+    bool registered = false;   // the object is on the bus
 };
