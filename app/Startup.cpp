@@ -85,10 +85,12 @@ int Main(Handover* handover, const QString& courseFile)
     LoadSettings();
     std::unique_ptr<QTranslator> translator = InstallLanguage();
     auto* win = new Win;
-    if (handover)
-        QObject::connect(handover, &Handover::Opened, win, &Win::OpenCourseFile);
     if (!courseFile.isEmpty())
         win->OpenCourseFile(courseFile);
+    if (handover) {
+        QObject::connect(handover, &Handover::Opened, win, &Win::OpenCourseFile);
+        handover->Deliver();   // files handed over while the window was being built
+    }
     const int result = QApplication::exec();
     delete win;
     translator.reset();

@@ -4,6 +4,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QMetaMethod>
+
+#include <utility>
 #include <QUrl>
 
 namespace Launch {
@@ -81,5 +84,15 @@ Handover::Route Handover::Start(const QString& path, int timeoutMs)
 void Handover::Open(const QString& path)
 {
     // Queued: the caller gets its answer at once, also while the window then shows a dialog.
-    QMetaObject::invokeMethod(this, [this, path] { emit Opened(path); }, Qt::QueuedConnection);
+    pending << path;
+    QMetaObject::invokeMethod(this, &Handover::Deliver, Qt::QueuedConnection);
+}
+
+void Handover::Deliver()
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&Handover::Opened)))
+        return;   // kept until the window is there
+    const QStringList paths = std::exchange(pending, QStringList());
+    for (const QString& path : paths)
+        emit Opened(path);
 }

@@ -46,9 +46,13 @@ public:
     // it waits, this thread's events are processed.
     Route Start(const QString& path, int timeoutMs = 5000);
 
+    // Emits Opened for the requests that arrived while nothing was connected to it (a later
+    // start during this one's start-up); the window calls it once it is connected.
+    void Deliver();
+
 public slots:
     // Called over the bus by a later start; Opened follows from the event loop, after the
-    // caller has its answer.
+    // caller has its answer (or from Deliver, when nothing is connected yet).
     Q_SCRIPTABLE void Open(const QString& path);
 
 signals:
@@ -58,6 +62,7 @@ signals:
 private:
     QDBusConnection bus;
     QString service;
+    QStringList pending;       // requests not yet delivered, oldest first
     bool owner = false;        // holds the name
     bool registered = false;   // the object is on the bus
 };

@@ -110,6 +110,24 @@ private slots:
         QCOMPARE(otherOpened.size(), 0);
     }
 
+    // A file handed over while the running player is still starting (nothing connected to
+    // Opened yet) waits for the window instead of being lost.
+    void earlyHandOverWaitsForTheWindow()
+    {
+        const QString service = Launch::ServiceName(QStringLiteral("/lib/early"));
+        Handover first(bus->Connect(QStringLiteral("early-first")), service);
+        QCOMPARE(first.Start(QString()), Handover::Route::First);
+        Handover second(bus->Connect(QStringLiteral("early-second")), service);
+        QCOMPARE(second.Start(QStringLiteral("/srv/a.orvacourse")), Handover::Route::Handed);
+        QCoreApplication::processEvents();
+        QSignalSpy opened(&first, &Handover::Opened);
+        first.Deliver();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).at(0).toString(), QStringLiteral("/srv/a.orvacourse"));
+        first.Deliver();
+        QCOMPARE(opened.size(), 1);
+    }
+
     // Without a session bus every start runs on its own.
     void withoutBusStandsAlone()
     {
