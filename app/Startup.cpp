@@ -5,8 +5,10 @@
 #include "app/core/Configs.h"
 #include "app/core/Database.h"
 #include "app/core/Globals.h"
+#include "app/core/Launch.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QPalette>
@@ -75,7 +77,7 @@ std::unique_ptr<QTranslator> InstallLanguage()
     return translator;
 }
 
-int Main()
+int Main(Handover* handover, const QString& courseFile)
 {
     PrepareApplication();
     if (!Database::Open())
@@ -83,6 +85,12 @@ int Main()
     LoadSettings();
     std::unique_ptr<QTranslator> translator = InstallLanguage();
     auto* win = new Win;
+    if (!courseFile.isEmpty())
+        win->OpenCourseFile(courseFile);
+    if (handover) {
+        QObject::connect(handover, &Handover::Opened, win, &Win::OpenCourseFile);
+        handover->Deliver();   // files handed over while the window was being built
+    }
     const int result = QApplication::exec();
     delete win;
     translator.reset();
@@ -92,7 +100,13 @@ int Main()
 int Run(int argc, char** argv)
 {
     PrepareToolkit();
-    QApplication app(argc, argv);
-    return Main();
+    QApplication app(argc, argv);   // takes the toolkit's arguments out
+    const QString courseFile = Launch::CourseFile(QCoreApplication::arguments().mid(1), QDir::currentPath());
+    // The library's folder names the player on the bus; it depends on the application name.
+    QCoreApplication::setApplicationName(QString::fromLatin1(App::Name));
+    Handover handover(QDBusConnection::sessionBus(), Launch::ServiceName(Database::Folder()));
+    if (handover.Start(courseFile) == Handover::Route::Handed)
+        return 0;
+    return Main(&handover, courseFile);
 }
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class Handover;
 class QTranslator;
 
 namespace Startup {
@@ -21,7 +22,11 @@ std::unique_ptr<QTranslator> InstallLanguage();
 // Everything after the application object exists: resources, store, settings, language,
 // the window and the event loop. Returns the event loop's result, or the store-failure
 // dialog's result when the store cannot be opened (then no settings or window are made).
-int Main();
-// The whole sequence; main() returns its result.
+// The window opens courseFile (when given) on the add-course page, and later starts' files
+// from handover (when given).
+int Main(Handover* handover = nullptr, const QString& courseFile = QString());
+// The whole sequence; main() returns its result. A course file on the command line goes to
+// the player already running on the same library when there is one (this start then ends
+// with 0), else to this start's window (see app/core/Launch.h).
 int Run(int argc, char** argv);
 }

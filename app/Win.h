@@ -113,6 +113,11 @@ public:
     // Opens a course: reads its record, asks the course server for a newer document, shows
     // the course page and fetches the images. Does nothing while a course is open or loading.
     void Course(const QByteArray& lid, const QByteArray& cid, bool) override;
+    // Shows the add-course page with the course file at path read (a malformed file is
+    // reported there), and brings the window forward; "" only brings it forward. The open
+    // course is left first; while an exam runs the exam's notice is shown instead. Logs
+    // "add-course page: <name>" to the category "orva.coursefile" (info, off by default).
+    void OpenCourseFile(const QString& path);
     // Ends a load; a code other than 0 is shown by the error panel and closes the course.
     void CourseLoad(int code, int detail, const QString& text);
     // Makes sure the image is in the course's "data" folder, then calls done (always, also

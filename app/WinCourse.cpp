@@ -7,6 +7,7 @@
 #include "library/CourseDocument.h"
 #include "library/CourseServer.h"
 #include "library/CourseStore.h"
+#include "library/SAdd.h"
 #include "library/WSide.h"
 #include "lessons/MExam.h"
 #include "media/Decoder.h"
@@ -23,6 +24,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -181,4 +184,22 @@ void Win::ForgetRows()
     examItem = nullptr;
     exam->Forget();
     main->foot->Prepare(0, QString(), nullptr);
+}
+
+Q_LOGGING_CATEGORY(lcCourseFile, "orva.coursefile", QtWarningMsg)
+
+void Win::OpenCourseFile(const QString& path)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (path.isEmpty() || ExamActive())
+        return;
+    if (CourseOpen())
+        side->Leave();
+    ShowSide();
+    side->Adding();
+    if (side->add->Open(path))
+        qCInfo(lcCourseFile, "add-course page: %s", qPrintable(side->add->name->text()));
 }

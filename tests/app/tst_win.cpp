@@ -4,7 +4,9 @@
 #include "Browser.h"
 #include "app/Icon.h"
 #include "app/WHead.h"
+#include "library/SAdd.h"
 #include "library/WSide.h"
+#include "app/WDialog.h"
 #include "app/core/Globals.h"
 #include "media/Decoder.h"
 #include "player/BButton.h"
@@ -18,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSizeGrip>
+#include <QTemporaryDir>
 
 namespace {
 QPoint CellOf(QGridLayout* grid, QWidget* w)
@@ -224,6 +227,49 @@ private slots:
         QVERIFY(win->main->sideShown);
         QCOMPARE(SideIconKey(win), shownIcon);
         QTRY_VERIFY(win->main->width() < width || win->main->height() < 500);
+    }
+
+    // A course file named on the command line or handed over by a later start: the sidebar
+    // comes back with the add-course page showing the file read; a malformed file is
+    // reported and leaves the page without a course.
+    void courseFileOpensTheAddPage_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("name");   // empty: malformed
+        QTest::newRow("course file") << QByteArray("orvacourse: 1\nlid: 4f0c5e2a9b1d3c7e8f601a2b\n"
+                                                   "cid: 5f2b0c9e8d7a6b5c4d3e2f10\ntag: 9a3c51e07b2d48f6\n"
+                                                   "cpath: 0123456789abcdef0123456789abcdef01234567\n"
+                                                   "info: {\"name\":\"Kitchen: Basics\"}\n")
+                                     << "Kitchen: Basics";
+        QTest::newRow("malformed") << QByteArray("orvacourse: 1\nlid: 12\n") << QString();
+    }
+    void courseFileOpensTheAddPage()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, name);
+        WinFixture<> f;
+        Win* win = f.win.get();
+        QTemporaryDir dir;
+        const QString path = dir.filePath("c.orvacourse");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(text) == text.size());
+        out.close();
+        win->SideTog();
+        QVERIFY(win->side->isHidden());
+
+        win->OpenCourseFile(path);
+        QVERIFY(Shown(win->side));
+        QVERIFY(win->main->sideShown);
+        QVERIFY(Shown(win->side->add));
+        if (name.isEmpty()) {
+            QVERIFY(win->side->add->details->isHidden());
+            QVERIFY(win->side->add->file.lid.isEmpty());
+            QTRY_VERIFY(!win->findChildren<WDialog*>().isEmpty());
+        } else {
+            QVERIFY(Shown(win->side->add->details));
+            QVERIFY(win->side->add->name->text().endsWith(name));
+            QVERIFY(win->findChildren<WDialog*>().isEmpty());
+        }
     }
 
     void headerButtons()
