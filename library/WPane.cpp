@@ -1,4 +1,5 @@
 #include "library/WPane.h"
+#include "library/LTitle.h"
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
 #include "player/BButton.h"
@@ -40,9 +41,8 @@ WPane::WPane(QWidget* parent) : QWidget(parent)
                        tr("Back to Courses"), 18, 30);
     rowLayout->addWidget(back);
     rowLayout->addSpacing(3);
-    title = new QLabel(row);
     // Titles include course names, which are text, never markup.
-    title->setTextFormat(Qt::PlainText);
+    title = new LTitle(row);
     title->setContentsMargins(0, 0, 0, 0);
     rowLayout->addWidget(title);
     rowLayout->addStretch();

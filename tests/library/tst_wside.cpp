@@ -3,9 +3,11 @@
 // that do not exist yet.
 #include "TestShell.h"
 
+#include "library/LTitle.h"
 #include "library/SAdd.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
+#include "library/WSearch.h"
 #include "library/WCourse.h"
 #include "player/BButton.h"
 
@@ -201,6 +203,45 @@ private slots:
         QVERIFY(oldContent);
         QVERIFY(side->courses->content != oldContent);
         QTRY_VERIFY(!oldContent);
+    }
+
+    // A course name wider than the sidebar is cut with an ellipsis at the title's width, so
+    // the page's own buttons stay inside the sidebar; a short one is drawn whole. Both sides.
+    void longTitleKeepsTheButtons_data()
+    {
+        QTest::addColumn<bool>("ltr");
+        QTest::newRow("left to right") << true;
+        QTest::newRow("right to left") << false;
+    }
+    void longTitleKeepsTheButtons()
+    {
+        QFETCH(bool, ltr);
+        LibraryFixture f(ltr);
+        QTemporaryDir folder;
+        AddCourse(1, "First", folder.path());
+        WSide* side = f.win->side;
+        side->setFixedWidth(350);
+        side->setStyleSheet("QLabel { font: bold 18px; }");
+        side->Home();
+        side->Init();
+        f.win->courseOpen = true;
+        const QString name = QStringLiteral("Getting Started with the Whole Wide Course");
+        side->ShowCourse(QDir(folder.path()), QJsonObject{{"name", name}}, QJsonArray{}, {});
+        QVERIFY(QTest::qWaitForWindowExposed(side));
+        SCourse* page = side->course;
+        auto* title = dynamic_cast<LTitle*>(page->title);
+        QVERIFY(title);
+        QTRY_VERIFY(page->searchButton->isVisible());
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) > title->width());
+        const QRect button(page->searchButton->mapTo(page, QPoint(0, 0)), page->searchButton->size());
+        QVERIFY2(page->rect().contains(button), "the search button left the page");
+        QVERIFY(title->Shown().endsWith(QChar(0x2026)));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->Shown()) <= title->contentsRect().width());
+        QCOMPARE(title->text(), WSearch::Elide(name));   // the text itself stays as it was set
+
+        side->ShowCourse(QDir(folder.path()), QJsonObject{{"name", "First"}}, QJsonArray{}, {});
+        QTRY_COMPARE(page->title->text().right(5), QStringLiteral("First"));
+        QCOMPARE(title->Shown(), title->text());
     }
 };
 
