@@ -2,6 +2,7 @@
 // plain-HTTP control listener, with course trees written by the test. Tests that use it define
 // REFSERVER and MAKE_CA and call TrustLocalCa once.
 #pragma once
+#include "RefServer.h"
 #include "app/core/Globals.h"
 
 #include <QDir>
@@ -94,20 +95,7 @@ public:
     }
 
     // A control command; the empty text unless it answered 200.
-    QByteArray Ctl(const QString& command)
-    {
-        QNetworkReply* reply =
-            direct.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/_ctl/%2").arg(port).arg(command))));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        const QByteArray body = reply->readAll();
-        const bool ok = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-        reply->deleteLater();
-        return ok ? body : QByteArray();
-    }
+    QByteArray Ctl(const QString& command) { return RefServer::Control(direct, port, command); }
 
     // The stored upload records, one "<n> kind=<k> lid=.. cid=.. payload=<hex>" line each.
     QStringList Uploads() { return QString::fromUtf8(Ctl("uploads")).split('\n', Qt::SkipEmptyParts); }

@@ -66,7 +66,11 @@ public:
     }
 
     // A control command: the body on status 200, a null array otherwise.
-    QByteArray Ctl(const QString& command)
+    QByteArray Ctl(const QString& command) { return Control(direct, port, command); }
+
+    // The same for any server of ours whose control listener is on port, through a manager
+    // that goes direct.
+    static QByteArray Control(QNetworkAccessManager& direct, quint16 port, const QString& command)
     {
         QNetworkReply* reply =
             direct.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/_ctl/%2").arg(port).arg(command))));

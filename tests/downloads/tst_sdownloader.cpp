@@ -3,6 +3,7 @@
 // what each ending reports. The 15-second retry pause is put in by the test, so it counts
 // the pauses instead of sleeping through them.
 #include "MiniServer.h"
+#include "Files.h"
 #include "downloads/SDownloader.h"
 
 #include <QCoreApplication>
@@ -43,26 +44,6 @@ private:
     QList<Report> list;
 };
 
-QByteArray Random(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator rng(size);
-    for (char& c : data)
-        c = char(rng.bounded(256));
-    return data;
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-bool Write(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 }
 
 class TestSDownloader : public QObject {
@@ -89,7 +70,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY(server.Init());
-        server.file = Random(300000);
+        server.file = Random(300000, 300000);
     }
 
     void init()

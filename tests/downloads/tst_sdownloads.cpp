@@ -2,6 +2,7 @@
 // and notices, the pause button's icon, the reports of the transfer (made on another thread)
 // and the queue running for real against the reference server over a real store.
 #include "Browser.h"
+#include "Files.h"
 #include "RefServer.h"
 #include "TestStore.h"
 #include "app/Icon.h"
@@ -42,26 +43,6 @@ QByteArray Mid(int n)
 }
 const QString kCpath = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
 
-QByteArray Random(int size, int seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator rng(seed);
-    for (char& c : data)
-        c = char(rng.bounded(256));
-    return data;
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-bool Write(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 QDateTime At(const QString& time)
 {
