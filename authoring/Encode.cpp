@@ -38,7 +38,13 @@ CodecPtr OpenVideoEncoder(const VideoSettings& s) {
   if (s.fullRange) c->color_range = AVCOL_RANGE_JPEG;
   c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // parameter sets go to the extradata
   av_opt_set(c->priv_data, "preset", s.preset.c_str(), 0);
-  av_opt_set_double(c->priv_data, "crf", s.crf, 0);
+  if (s.kbps > 0) {
+    c->bit_rate = int64_t(s.kbps) * 1000;
+    c->rc_max_rate = c->bit_rate * 3 / 2;
+    c->rc_buffer_size = int(std::min<int64_t>(c->bit_rate * 2, INT32_MAX));
+  } else {
+    av_opt_set_double(c->priv_data, "crf", s.crf, 0);
+  }
   std::string params;
   if (s.exactGop) {
     c->keyint_min = s.gop;

@@ -28,6 +28,7 @@ struct VideoSettings {
   int gop = 50;            // frames between key frames
   bool exactGop = true;    // key frames only every gop frames (no scene-cut key frames)
   int crf = 23;
+  int kbps = 0;            // above 0: average bit rate with a matching rate limit, no CRF
   std::string preset = "ultrafast";
   int bframes = 0;         // only for producing test input that lessons must refuse
   bool fullRange = false;  // full-range luma: the decoder then outputs yuvj420p

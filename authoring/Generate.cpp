@@ -1,5 +1,6 @@
 #include "Generate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -26,12 +27,71 @@ bool SupportedRate(int rate) {
 
 }  // namespace
 
-TestPattern::TestPattern(int width, int height, bool corners) : width_(width), height_(height), corners_(corners) {
+TestPattern::TestPattern(int width, int height, bool corners, bool detail)
+    : width_(width), height_(height), corners_(corners), detail_(detail) {
   const int cw = width / 2;
   for (int x = 0; x < 2 * width; ++x) y_.push_back(kBars[(x % width) * 8 / width][0]);
   for (int x = 0; x < 2 * cw; ++x) {
     u_.push_back(kBars[(x % cw) * 8 / cw][1]);
     v_.push_back(kBars[(x % cw) * 8 / cw][2]);
+  }
+  if (!detail) return;
+  // Fixed seeds: the same options give the same lesson.
+  uint32_t state = 0x9E3779B9u;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  const size_t n = size_t(width) * size_t(height);
+  std::vector<int> raw(n);
+  for (int& v : raw) v = int(next() % 97) - 48;
+  // A 3-tap blur across and down leaves detail a few pixels wide, like a textured scene,
+  // rather than white noise no encoder could follow.
+  texture_.resize(n);
+  for (int r = 0; r < height; ++r)
+    for (int x = 0; x < width; ++x) {
+      int sum = 0;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dx = -1; dx <= 1; ++dx)
+          sum += raw[size_t((r + dr + height) % height) * size_t(width) + size_t((x + dx + width) % width)];
+      texture_[size_t(r) * size_t(width) + size_t(x)] = int8_t(std::clamp(sum / 4, -60, 60));
+    }
+  grain_.resize(n);
+  for (int8_t& v : grain_) v = int8_t(int(next() % 13) - 6);
+}
+
+void TestPattern::AddDetail(AVFrame* f, int64_t index) const {
+  const int w = width_, h = height_;
+  // A slow pan: 3 px right and 1 px down per frame, wrapping around the tile.
+  const int dx = int(index * 3 % w), dy = int(index % h);
+  // The grain comes from a pseudo-random place of its tile in each frame: beyond any motion
+  // search, so every picture carries some new detail.
+  const uint64_t mix = uint64_t(index + 1) * 0x9E3779B97F4A7C15ull;
+  const int gx = int((mix >> 20) % uint64_t(w)), gy = int((mix >> 40) % uint64_t(h));
+  for (int r = 0; r < h; ++r) {
+    uint8_t* row = f->data[0] + r * f->linesize[0];
+    const int8_t* tex = texture_.data() + size_t((r + dy) % h) * size_t(w);
+    const int8_t* grain = grain_.data() + size_t((r + gy) % h) * size_t(w);
+    for (int x = 0; x < w; ++x) {
+      int tx = x + dx;
+      if (tx >= w) tx -= w;
+      int g = x + gx;
+      if (g >= w) g -= w;
+      row[x] = uint8_t(std::clamp(int(row[x]) + tex[tx] + grain[g], 16, 235));
+    }
+  }
+  // Chroma gets the panned texture at a quarter of its strength.
+  for (int r = 0; r < h / 2; ++r) {
+    const int8_t* tex = texture_.data() + size_t((2 * r + dy) % h) * size_t(w);
+    for (int p = 1; p <= 2; ++p) {
+      uint8_t* row = f->data[p] + r * f->linesize[p];
+      for (int x = 0; x < w / 2; ++x) {
+        const int tx = (2 * x + dx + (p == 2 ? w / 3 : 0)) % w;
+        row[x] = uint8_t(std::clamp(int(row[x]) + tex[tx] / 4, 16, 240));
+      }
+    }
   }
 }
 
@@ -57,6 +117,7 @@ void TestPattern::Draw(AVFrame* f, int64_t index) const {
   const int bit = std::max(2, h / 24 & ~1);
   for (int b = 0; b < 16 && (b + 1) * bit * 2 <= w; ++b)
     FillRect(f, b * bit * 2, bit, bit, bit, (index >> b & 1) ? 235 : 16);
+  if (detail_) AddDetail(f, index);
   if (corners_) {
     const int side = std::min(w, h) / 4 & ~1;
     FillRect(f, w - side, 0, side, side, 81, 90, 240);      // red
@@ -75,7 +136,7 @@ class Synth {
       picture_->width = venc->width;
       picture_->height = venc->height;
       Check(av_frame_get_buffer(picture_.get(), 0), "out of memory");
-      pattern_ = std::make_unique<TestPattern>(venc->width, venc->height, o.corners);
+      pattern_ = std::make_unique<TestPattern>(venc->width, venc->height, o.corners, o.detail);
     }
     if (aenc) {
       sound_->format = AV_SAMPLE_FMT_FLTP;
@@ -161,6 +222,7 @@ GenResult Generate(const GenOptions& o, PacketSink& sink) {
     s.gop = gop;
     s.crf = o.low ? o.crf + 5 : o.crf;
     s.preset = o.preset;
+    s.kbps = o.kbps;
     s.bframes = o.bframes;
     s.fullRange = o.fullRange;
     if (o.sar.num <= 0 || o.sar.den <= 0) throw Error("invalid sample aspect ratio");

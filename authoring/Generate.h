@@ -19,6 +19,10 @@ struct GenOptions {
   bool low = false;  // low-complexity variant: half the picture size, lower bit rate
   std::string preset = "ultrafast";
   int crf = 23;
+  int kbps = 0;          // above 0: average bit rate (kb/s) instead of the CRF
+  // Fine detail over the whole picture that pans and shimmers, so the encoder spends bits
+  // as on a filmed lesson: for measuring playback on representative media.
+  bool detail = false;
   // When above 0 and shorter than the lesson: encode only this many seconds (rounded up
   // to whole GOPs) and repeat those packets to the full length. Makes long media cheap.
   double loopSeconds = 0;
@@ -47,13 +51,18 @@ GenResult Generate(const GenOptions& options, PacketSink& sink);
 // The frame must be yuv420p of the size given to the constructor.
 class TestPattern {
  public:
-  TestPattern(int width, int height, bool corners = false);
+  TestPattern(int width, int height, bool corners = false, bool detail = false);
   void Draw(AVFrame* frame, int64_t index) const;
 
  private:
+  void AddDetail(AVFrame* frame, int64_t index) const;
+
   int width_, height_;
-  bool corners_;
+  bool corners_, detail_;
   std::vector<uint8_t> y_, u_, v_;  // one row of bars, two periods long
+  // With detail: a texture tile of the picture's size (signed luma offsets, panned) and a
+  // grain tile (taken at a different place every frame, so it is new in every picture).
+  std::vector<int8_t> texture_, grain_;
 };
 
 }  // namespace orva

@@ -27,7 +27,7 @@ const char* const kUsage =
     "  kivotool convert --dry-run [--transcode] [--low] INPUT...\n"
     "  kivotool gen [--duration S] [--size WxH] [--fps N] [--gop N] [--audio-only]\n"
     "               [--rate HZ] [--channels 1|2] [--low] [--preset NAME] [--crf N]\n"
-    "               [--loop S] OUTPUT\n"
+    "               [--bitrate KBPS] [--detail] [--loop S] OUTPUT\n"
     "  kivotool probe FILE.kivo\n"
     "See authoring/README.md.\n";
 
@@ -131,6 +131,8 @@ int RunGen(Args& args) {
     else if (a == "--low") o.low = true;
     else if (a == "--preset") o.preset = args.Value(a);
     else if (a == "--crf") o.crf = args.Integer(a, 0, 46);
+    else if (a == "--bitrate") o.kbps = args.Integer(a, 50, 200000);
+    else if (a == "--detail") o.detail = true;
     else if (a == "--loop") o.loopSeconds = args.Number(a, 0.001, 86400);
     else if (a == "--bframes") o.bframes = args.Integer(a, 1, 16);  // test input only
     else if (a == "--no-audio") o.noAudio = true;                   // test input only
