@@ -73,7 +73,9 @@ QString ScaleArgs(int width, int height, int vquality);   // vquality 3 neighbor
 // Whether a decoded video frame goes on to the filters. countBefore: frames decoded since
 // the start or the last seek, before this one; queued: frames in the Player's queue.
 // At a rate r > 1 about one frame in r is kept; the first after a seek always is; and
-// frames are dropped while presentation is about to starve.
+// frames are dropped while presentation is about to starve. The decode loop passes the
+// queue's limit as `queued` until the Player's device buffer has been filled (after a start,
+// a seek or a pause), so a playback never starts by dropping pictures.
 bool KeepVideoFrame(double countBefore, double rate, bool step, int queued);
 
 // Where a playback starts: s0 when more than s0 seconds are present and at least 31 s of

@@ -350,7 +350,10 @@ void Decoder::VideoPacket()
         return;
     const double before = frameCount;
     frameCount = before + 1;
-    if (!KeepVideoFrame(before, rate, player_->step, player_->Queued()))
+    // Until the device buffer is full the queue is short because the playback is just
+    // starting (or was flushed), not because decoding falls behind: nothing is dropped then.
+    const int queued = player_->primed ? player_->Queued() : Player::kQueueLimit;
+    if (!KeepVideoFrame(before, rate, player_->step, queued))
         return;
     const int ret = av_buffersrc_add_frame_flags(vin, videoFrame.get(), kSourceFlags);
     if (ret < 0)

@@ -9,7 +9,11 @@
 #include <vector>
 
 namespace {
-constexpr unsigned long kFreePollMs = 3;   // how often the write loop asks for free space
+// The shortest and longest sleep of the write loop while the device is full (µs). It sleeps
+// for as long as the device needs to play what is missing of a period, so it wakes about
+// once per period instead of polling.
+constexpr qint64 kMinWaitUs = 1000;
+constexpr qint64 kMaxWaitUs = 20000;
 }
 
 Player::Player(Decoder* decoder)
@@ -42,6 +46,7 @@ void Player::Push(AVFrame* frame)
 
 void Player::Flush()
 {
+    primed = false;
     QMutexLocker lock(&mutex);
     for (AVFrame* f : queue)
         av_frame_free(&f);
@@ -52,6 +57,7 @@ void Player::Flush()
 void Player::Pause()
 {
     playing = false;
+    primed = false;
 }
 
 void Player::Resume()
@@ -113,11 +119,16 @@ void Player::Fail(int code)
 void Player::run()
 {
     step = false;
+    primed = false;
     QAudioOutput out(device, format);
     out.setBufferSize(format.bytesPerFrame() * format.sampleRate() / 10);
     QIODevice* sink = out.start();
     const int period = out.periodSize();
     const int bytesPerFrame = format.bytesPerFrame();
+    const qint64 bytesPerSecond = qint64(std::max(bytesPerFrame, 1)) * std::max(format.sampleRate(), 1);
+    // Whether the device has been given a whole buffer since the last start, pause or flush:
+    // only then does finding it empty mean it ran dry.
+    bool filled = false;
     {
         QMutexLocker lock(&mutex);
         stats = Stats();
@@ -130,20 +141,32 @@ void Player::run()
         const QAudio::Error e = out.error();
         return e != QAudio::NoError && e != QAudio::UnderrunError;
     };
-    // Writes whole periods while the FIFO holds them; false when the output failed.
+    // Writes whole periods while the FIFO holds them; false when the output failed. While the
+    // device is full it sleeps until a period's worth of it has been played.
     auto drain = [&]() -> bool {
         while (period > 0 && sink && av_fifo_can_read(fifo.get()) >= size_t(period)) {
             av_fifo_read(fifo.get(), scratch.data(), size_t(period));
-            while (out.bytesFree() < period) {
+            if (!primed)
+                filled = false;
+            int free = out.bytesFree();
+            const bool dry = filled && free >= out.bufferSize();
+            while (free < period) {
                 if (!running)
                     return true;   // released: what is left is not played
                 if (fatal())
                     return false;
-                QThread::msleep(kFreePollMs);
+                filled = true;
+                primed = true;
+                QThread::usleep(
+                    (unsigned long)std::clamp((period - free) * 1000000 / bytesPerSecond, kMinWaitUs, kMaxWaitUs));
+                free = out.bytesFree();
             }
             sink->write(scratch.data(), period);
+            const qint64 played = out.processedUSecs();
             QMutexLocker lock(&mutex);
             stats.bytesWritten += period;
+            stats.processedUs = played;
+            stats.underruns += dry;
         }
         return true;
     };

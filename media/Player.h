@@ -54,6 +54,9 @@ public:
     std::atomic<bool> running{false};   // frames are accepted and presented
     std::atomic<bool> playing{false};   // not paused
     std::atomic<bool> step{false};      // present the next video frame even while paused
+    // The device buffer has been filled since the run started, the last flush or the last
+    // pause: from then on an empty queue means decoding falls behind, not that it is starting.
+    std::atomic<bool> primed{false};
 
     // What the output has been doing, for tests and benchmarks.
     struct Stats {
@@ -62,6 +65,10 @@ public:
         int frameRate = 0;              //   sample rate (Hz)
         int frameChannels = 0;          //   and channel count
         qint64 bytesWritten = 0;        // bytes written to the device in this run
+        qint64 processedUs = 0;         // audio the device reports as played in this run (µs),
+                                        //   read after every write
+        int underruns = 0;              // writes that found the device run dry while playing
+                                        //   (not counting the first fill, pauses and flushes)
     };
     Stats GetStats() const;
 
