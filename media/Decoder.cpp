@@ -1,5 +1,6 @@
 #include "media/Decoder.h"
 
+#include "media/CpuTune.h"
 #include "media/Downloader.h"
 #include "media/Player.h"
 
@@ -15,6 +16,7 @@ Decoder::Decoder()
     qRegisterMetaType<WMedia*>("WMedia*");
     qRegisterMetaType<AVFrame*>("AVFrame*");
     av_log_set_level(AV_LOG_QUIET);
+    CpuTune::Tune();   // before any decoder or scaler picks its code
 
     thread.setObjectName(QStringLiteral("Decoder"));
     fetchThread.setObjectName(QStringLiteral("Downloader"));

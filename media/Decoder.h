@@ -70,6 +70,11 @@ QString AudioFormatArgs(int sampleRate, const QString& sampleFormat, int channel
 QString VideoSourceArgs(int width, int height, int pixelFormat, int sarNum, int sarDen, int tbNum, int tbDen);
 QString ScaleArgs(int width, int height, int vquality);   // vquality 3 neighbor, 2 bilinear, else bicubic
 
+// The raster path scales in the decoder's own pixel format and converts to RGB after, when
+// that format is 8-bit 4:2:0 (the name of the format to scale in); otherwise nullptr: the
+// scaler converts as it scales.
+const char* PlanarScaleFormat(int pixelFormat);
+
 // Whether a decoded video frame goes on to the filters. countBefore: frames decoded since
 // the start or the last seek, before this one; queued: frames in the Player's queue.
 // At a rate r > 1 about one frame in r is kept; the first after a seek always is; and

@@ -118,6 +118,18 @@ QString ScaleArgs(int width, int height, int vquality)
         .arg(QLatin1String(method));
 }
 
+const char* PlanarScaleFormat(int pixelFormat)
+{
+    switch (pixelFormat) {
+    case AV_PIX_FMT_YUV420P:
+        return "yuv420p";
+    case AV_PIX_FMT_YUVJ420P:
+        return "yuvj420p";   // keeps the full range until the conversion to RGB
+    default:
+        return nullptr;
+    }
+}
+
 bool KeepVideoFrame(double countBefore, double rate, bool step, int queued)
 {
     if (countBefore == 0 || step)
@@ -149,8 +161,10 @@ void Decoder::PreVid(AVStream* st)
     videoGraph.reset(avfilter_graph_alloc());
     if (!videoGraph)
         throw EX(614);
-    videoGraph->thread_type = AVFILTER_THREAD_SLICE;
-    videoGraph->nb_threads = gpu ? 1 : 4;
+    // One thread: decoding already keeps a core busy, and on two cores the scaler's slice
+    // threads cost a third more CPU than scaling on this thread, for a picture that is ready
+    // well within a frame's time either way.
+    videoGraph->nb_threads = 1;
 
     vin = NewFilter(videoGraph.get(), "buffer", "vin", 615);
     const AVRational sar = videoCodec->sample_aspect_ratio;
@@ -165,12 +179,27 @@ void Decoder::PreVid(AVStream* st)
         Link(vin, vout, 631);
     } else {
         AVFilterContext* scale = NewFilter(videoGraph.get(), "scale", "vscale", 625);
-        scale->thread_type = AVFILTER_THREAD_SLICE;
         InitFilter(scale, ScaleArgs(targetWidth, targetHeight, CONFS->vquality), 626);
         AVFilterContext* format = NewFilter(videoGraph.get(), "format", "vformat", 716);
         InitFilter(format, QStringLiteral("pix_fmts=rgb32"), 627);
-        Link(vin, scale, 628);
-        Link(scale, format, 629);
+        const char* planar = PlanarScaleFormat(videoCodec->pix_fmt);
+        if (planar) {
+            // Scaling within 8-bit 4:2:0 and converting to RGB afterwards at the target size
+            // costs about a fifth less than the scaler's own combined path, which runs the
+            // vertical filter and the conversion in old 64-bit code.
+            AVFilterContext* keep = NewFilter(videoGraph.get(), "format", "vplanar", 716);
+            InitFilter(keep, QStringLiteral("pix_fmts=%1").arg(QLatin1String(planar)), 627);
+            AVFilterContext* convert = NewFilter(videoGraph.get(), "scale", "vconvert", 625);
+            // Evaluated per frame, so it follows the picture size when "vscale" gets a new one.
+            InitFilter(convert, QStringLiteral("w=iw:h=ih:eval=frame"), 626);
+            Link(vin, scale, 628);
+            Link(scale, keep, 629);
+            Link(keep, convert, 629);
+            Link(convert, format, 629);
+        } else {
+            Link(vin, scale, 628);
+            Link(scale, format, 629);
+        }
         Link(format, vout, 630);
     }
     ret = avfilter_graph_config(videoGraph.get(), nullptr);

@@ -47,6 +47,7 @@ void Player::Push(AVFrame* frame)
 void Player::Flush()
 {
     primed = false;
+    rearm = true;
     QMutexLocker lock(&mutex);
     for (AVFrame* f : queue)
         av_frame_free(&f);
@@ -58,6 +59,7 @@ void Player::Pause()
 {
     playing = false;
     primed = false;
+    rearm = true;
 }
 
 void Player::Resume()
@@ -120,15 +122,18 @@ void Player::run()
 {
     step = false;
     primed = false;
+    rearm = true;
     QAudioOutput out(device, format);
     out.setBufferSize(format.bytesPerFrame() * format.sampleRate() / 10);
     QIODevice* sink = out.start();
     const int period = out.periodSize();
     const int bytesPerFrame = format.bytesPerFrame();
     const qint64 bytesPerSecond = qint64(std::max(bytesPerFrame, 1)) * std::max(format.sampleRate(), 1);
-    // Whether the device has been given a whole buffer since the last start, pause or flush:
-    // only then does finding it empty mean it ran dry.
+    // Since the start, the last flush or the last pause: whether the device has been given a
+    // whole buffer (only then does finding it empty mean it ran dry), and the bytes written.
     bool filled = false;
+    qint64 sinceRearm = 0;
+    bool lost = false;   // the device stopped existing under us
     {
         QMutexLocker lock(&mutex);
         stats = Stats();
@@ -146,8 +151,10 @@ void Player::run()
     auto drain = [&]() -> bool {
         while (period > 0 && sink && av_fifo_can_read(fifo.get()) >= size_t(period)) {
             av_fifo_read(fifo.get(), scratch.data(), size_t(period));
-            if (!primed)
+            if (rearm.exchange(false)) {
                 filled = false;
+                sinceRearm = 0;
+            }
             int free = out.bytesFree();
             const bool dry = filled && free >= out.bufferSize();
             while (free < period) {
@@ -155,18 +162,29 @@ void Player::run()
                     return true;   // released: what is left is not played
                 if (fatal())
                     return false;
+                // A stream the sound server dropped (the server died, or the stream was
+                // killed) has no free space to report: the toolkit gives -1, and its own
+                // error reaches only threads with an event loop. Waiting on would be forever.
+                if (free < 0) {
+                    lost = true;
+                    return false;
+                }
                 filled = true;
-                primed = true;
                 QThread::usleep(
                     (unsigned long)std::clamp((period - free) * 1000000 / bytesPerSecond, kMinWaitUs, kMaxWaitUs));
                 free = out.bytesFree();
             }
             sink->write(scratch.data(), period);
+            sinceRearm += period;
             const qint64 played = out.processedUSecs();
             QMutexLocker lock(&mutex);
             stats.bytesWritten += period;
             stats.processedUs = played;
             stats.underruns += dry;
+            // Primed once the decoder has got ahead of the device (a few frames wait behind a
+            // full buffer), or after a second of sound when it cannot get ahead at all.
+            if (filled && (queue.size() >= size_t(kPrimedQueue) || sinceRearm >= bytesPerSecond))
+                primed = true;
         }
         return true;
     };
@@ -203,7 +221,7 @@ void Player::run()
         }
         if (fatal() || !fifo) {
             av_frame_free(&frame);
-            Fail(out.error());
+            Fail(lost ? int(QAudio::IOError) : int(out.error()));
             return;
         }
         {
@@ -226,7 +244,7 @@ void Player::run()
         }
         av_frame_free(&frame);
         if (!ok) {
-            Fail(out.error());
+            Fail(lost ? int(QAudio::IOError) : int(out.error()));
             return;
         }
     }

@@ -54,9 +54,12 @@ public:
     std::atomic<bool> running{false};   // frames are accepted and presented
     std::atomic<bool> playing{false};   // not paused
     std::atomic<bool> step{false};      // present the next video frame even while paused
-    // The device buffer has been filled since the run started, the last flush or the last
-    // pause: from then on an empty queue means decoding falls behind, not that it is starting.
+    // Since the run started, the last flush or the last pause, the device buffer has been
+    // filled and then either kPrimedQueue frames were waiting or a second of sound was
+    // written: from then on a short queue means decoding falls behind, not that it is
+    // starting. Cleared at once by Flush and Pause.
     std::atomic<bool> primed{false};
+    static constexpr int kPrimedQueue = 4;
 
     // What the output has been doing, for tests and benchmarks.
     struct Stats {
@@ -85,4 +88,5 @@ private:
     QAudioDeviceInfo device;            // written by Start before the thread starts
     QAudioFormat format;
     Stats stats;                        // guarded by mutex
+    std::atomic<bool> rearm{true};      // Flush/Pause ask run() to start priming over
 };
