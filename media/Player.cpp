@@ -176,10 +176,12 @@ void Player::run()
             }
             sink->write(scratch.data(), period);
             sinceRearm += period;
-            const qint64 played = out.processedUSecs();
+            // What the device still holds has not been played yet (the toolkit's own
+            // "processed" time counts what was written).
+            const qint64 held = std::max(0, out.bufferSize() - std::max(out.bytesFree(), 0));
             QMutexLocker lock(&mutex);
             stats.bytesWritten += period;
-            stats.processedUs = played;
+            stats.processedUs = std::max<qint64>(0, stats.bytesWritten - held) * 1000000 / bytesPerSecond;
             stats.underruns += dry;
             // Primed once the decoder has got ahead of the device (a few frames wait behind a
             // full buffer), or after a second of sound when it cannot get ahead at all.

@@ -68,8 +68,9 @@ public:
         int frameRate = 0;              //   sample rate (Hz)
         int frameChannels = 0;          //   and channel count
         qint64 bytesWritten = 0;        // bytes written to the device in this run
-        qint64 processedUs = 0;         // audio the device reports as played in this run (µs),
-                                        //   read after every write
+        qint64 processedUs = 0;         // audio the device has played in this run (µs): what
+                                        //   was written less what its buffer still holds, read
+                                        //   after every write
         int underruns = 0;              // writes that found the device run dry while playing
                                         //   (not counting the first fill, pauses and flushes)
     };
