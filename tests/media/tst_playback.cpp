@@ -208,6 +208,58 @@ private slots:
         QCOMPARE(e.error.size(), 0);
     }
 
+    // The raster path's pictures have the lesson's colours, whatever range the video uses:
+    // a white bar and the red corner of the generated pattern, sampled after scaling.
+    void rasterColours_data()
+    {
+        QTest::addColumn<bool>("fullRange");
+        QTest::addColumn<QVector<int>>("white");   // red, green, blue
+        QTest::addColumn<QVector<int>>("red");
+        QTest::newRow("limited range") << false << QVector<int>{255, 255, 255} << QVector<int>{254, 0, 0};
+        QTest::newRow("full range") << true << QVector<int>{235, 235, 235} << QVector<int>{238, 14, 14};
+    }
+    void rasterColours()
+    {
+        QFETCH(bool, fullRange);
+        QFETCH(QVector<int>, white);
+        QFETCH(QVector<int>, red);
+        const QString lesson = tmp.filePath(fullRange ? QStringLiteral("full.kivo") : QStringLiteral("corners.kivo"));
+        QStringList args{"--duration", "1", "--size", "320x180", "--corners"};
+        if (fullRange)
+            args << "--full-range";
+        QCOMPARE(MakeLesson(lesson, args), QString());
+        const LessonMedia media = Install(lesson, QFileInfo(lesson).size());
+        Engine e;
+        QObject::disconnect(&e.decoder, &Decoder::Paint, &e.drain, &FrameDrain::Take);
+        QVector<int> topLeft, corner;
+        QObject::connect(&e.decoder, &Decoder::Paint, &e.drain, [&](AVFrame* f) {
+            const auto at = [f](int x, int y) {
+                const uint8_t* p = f->data[0] + y * f->linesize[0] + x * 4;   // B, G, R, A
+                return QVector<int>{p[2], p[1], p[0]};
+            };
+            if (topLeft.isEmpty() && f->format == AV_PIX_FMT_BGRA && f->width == 160) {
+                topLeft = at(1, 1);
+                corner = at(f->width - 4, 4);
+            }
+            e.drain.Take(f);
+        });
+        e.decoder.targetWidth = 160;
+        e.decoder.targetHeight = 90;
+        e.Play(course, media);
+        QTRY_VERIFY_WITH_TIMEOUT(!topLeft.isEmpty(), 5000);
+        const auto near = [](const QVector<int>& a, const QVector<int>& b) {
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(a[i] - b[i]) > 4)
+                    return false;
+            return true;
+        };
+        const auto text = [](const QVector<int>& c) { return QStringLiteral("%1,%2,%3").arg(c[0]).arg(c[1]).arg(c[2]); };
+        QVERIFY2(near(topLeft, white), qPrintable(text(topLeft)));
+        QVERIFY2(near(corner, red), qPrintable(text(corner)));
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+    }
+
     // With OpenGL drawing the frames keep the decoder's format and size, and a resize
     // sends no scaler command (the request stays pending, unused).
     void gpuPathKeepsPictures()
