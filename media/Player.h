@@ -1,8 +1,10 @@
 // Player: presents decoded frames on its own thread, one run() per playback.
 //
 // The decode loop pushes audio and video frames, mixed in decoding order, into one queue
-// (at most 31 frames). run() takes them in order: audio goes to the output device, whose
-// full buffer blocks the writes and so paces the whole playback; a video frame is handed to
+// (at most 31 frames). run() takes them in order: audio goes to the output device (100 ms
+// buffer, written a period at a time), whose full buffer holds the writes back and so paces
+// the whole playback: while it is full run() sleeps as long as the device needs to play
+// what is missing of a period (1 to 20 ms), rather than polling; a video frame is handed to
 // the Decoder's Paint signal the moment the audio before it has been written. There is no
 // clock: the container interleaves the streams by time, so picture and sound stay together
 // and the picture leads the sound by at most the device buffer (100 ms).
