@@ -171,7 +171,7 @@ void Player::run()
                 }
                 filled = true;
                 QThread::usleep(
-                    (unsigned long)std::clamp((period - free) * 1000000 / bytesPerSecond, kMinWaitUs, kMaxWaitUs));
+                    (unsigned long)std::clamp(qint64(period - free) * 1000000 / bytesPerSecond, kMinWaitUs, kMaxWaitUs));
                 free = out.bytesFree();
             }
             sink->write(scratch.data(), period);
