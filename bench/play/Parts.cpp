@@ -212,12 +212,17 @@ void CpuPart(const Lesson& l, const Options& o, bool windows, PlayRuns& runs, Su
     long long worst = 0;
     bool allEnded = true;
     int underruns = 0;
+    std::printf("ours 1x runs (dropped, underruns, CPU s):");
     for (const Usage& u : runs.atNormal) {
         const auto g = Figures(u.out);
         allEnded = allEnded && u.ran && Get(g, "end_reached") == 1;
-        worst = std::max(worst, l.pictures - (long long)Get(g, "presented", 0));
+        const long long dropped = l.pictures - (long long)Get(g, "presented", 0);
+        worst = std::max(worst, dropped);
         underruns = std::max(underruns, int(Get(g, "underruns", 1e6)));
+        std::printf("  %lld, %.0f, %.2f%s", dropped, Get(g, "underruns"), u.Cpu(),
+                    Get(g, "end_reached") == 1 ? "" : " (end NOT reached)");
     }
+    std::printf("\n");
     Add(summary, group, "dropped at 1x, worst of 3 runs: " + std::to_string(worst) + " of " + std::to_string(l.pictures) +
                             (allEnded ? "" : " (a run did not reach the end)"),
         "0", allEnded && worst == 0);
@@ -382,6 +387,8 @@ void LongPart(const Lesson& l, const Options& o, Summary& summary)
                 "engine error %.0f\n",
                 ended ? "reached" : "NOT reached", Get(f, "play_s"), u.Cpu(), u.rssMiB, Get(f, "presented"),
                 Get(f, "underruns"), Get(f, "error"));
+    std::printf("at 4x: %.0f pictures presented, %lld expected by the decimation rule (no target)\n",
+                Get(f, "presented"), Expected(l.pictures, kLongRate));
     const double first = Get(f, "rss_first_minute_mib"), end = Get(f, "rss_end_mib");
     Add(summary, group,
         "RSS end - after the first minute: " + Num(end - first, 1) + " MiB (" + Num(first, 1) + " -> " + Num(end, 1) +
