@@ -50,7 +50,10 @@ int PlayLesson(int argc, char** argv, const std::string& course, long long size,
     double firstMs = -1, secondMs = -1, endS = -1;
     int underruns = -1;  // when the end was reported
     std::map<std::string, double> threads;
+    std::vector<double> paintMs;  // wall time of every picture in the first 3 s
     QObject::connect(&decoder, &Decoder::Paint, &drain, [&](AVFrame* f) {
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        if (now < 3000) paintMs.push_back(now);
         if (firstMs < 0) firstMs = double(clock.nsecsElapsed()) / 1e6;
         else if (secondMs < 0) secondMs = double(clock.nsecsElapsed()) / 1e6;
         // At the end the lesson rewinds and shows its first picture again; that one and
@@ -115,6 +118,16 @@ int PlayLesson(int argc, char** argv, const std::string& course, long long size,
                             s.wallMs, mark, s.playedMs, mark, s.writtenMs);
                 break;
             }
+    // Whether motion goes on after the first pictures: how many came by then, and the
+    // longest wait between two of them in the first 2 s of wall time.
+    for (const int mark : {500, 1000, 2000})
+        std::printf("pictures_by_ms_%d %d\n", mark,
+                    int(std::count_if(paintMs.begin(), paintMs.end(), [&](double t) { return t <= mark; })));
+    double longest = 0;
+    size_t after = 0;
+    for (size_t i = 1; i < paintMs.size() && paintMs[i - 1] < 2000; ++i)
+        if (paintMs[i] - paintMs[i - 1] > longest) longest = paintMs[i] - paintMs[i - 1], after = i;
+    std::printf("start_longest_wait_ms %.1f\nstart_longest_wait_after %zu\n", longest, after);
     if (shown.size() > 1) {
         // The frame interval: the median step between presented pictures (gaps are rare).
         std::vector<qint64> steps;

@@ -274,9 +274,17 @@ void StartPart(const Lesson& l, const Options& o, const PlayRuns& runs, Summary&
         std::printf("%36.0f %16.1f %23.1f\n", Get(f, "clock_wall_ms_" + m), Get(f, "clock_played_ms_" + m),
                     Get(f, "clock_written_ms_" + m));
     }
+    std::printf("pictures shown by 500 / 1000 / 2000 ms: %.0f / %.0f / %.0f; the longest wait between two pictures in "
+                "the first 2 s: %.1f ms, after picture %.0f\n",
+                Get(f, "pictures_by_ms_500"), Get(f, "pictures_by_ms_1000"), Get(f, "pictures_by_ms_2000"),
+                Get(f, "start_longest_wait_ms"), Get(f, "start_longest_wait_after"));
     const bool painted = play.ran && first >= 0 && second >= 0;
     Add(summary, group, "second picture - first: " + (painted ? Num(second - first, 1) + " ms" : std::string("none")),
         "<= " + Num(kSecondPictureMs, 0) + " ms", painted && second - first <= kSecondPictureMs);
+    Add(summary, group,
+        "longest wait between two pictures in the first 2 s: " + Num(Get(f, "start_longest_wait_ms"), 1) +
+            " ms, after picture " + Num(Get(f, "start_longest_wait_after"), 0),
+        "", true);
     const double missing = Get(f, "start_missing", -1);
     Add(summary, group, "pictures dropped in the first 2 s: " + Num(missing, 0), "0", missing == 0);
 
