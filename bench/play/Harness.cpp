@@ -1,6 +1,9 @@
 #include "Harness.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -8,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +23,6 @@
 extern char** environ;
 
 const char* const kLessonHex = "5f2b0c9e8d7a6b5c4d3e2f10";
-const char* const kCourse = "course";
 
 namespace {
 
@@ -111,6 +115,21 @@ std::map<std::string, double> Figures(const std::string& out)
     return f;
 }
 
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    const size_t rank = size_t(std::max(1.0, std::ceil(p / 100.0 * double(v.size()))));
+    return v[std::min(rank, v.size()) - 1];
+}
+
 bool Installed(const std::string& name)
 {
     const char* path = std::getenv("PATH");
@@ -194,6 +213,25 @@ Server StartServer(const std::string& content)
     if (line.rfind("listening ", 0) == 0 && colon != std::string::npos) s.port = std::atoi(line.c_str() + colon + 1);
     if (s.port <= 0) StopServer(s);
     return s;
+}
+
+std::string Control(int port, const std::string& path)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (write(fd, request.data(), request.size()) == ssize_t(request.size())) answer = ReadAll(fd);
+    }
+    close(fd);
+    const size_t body = answer.find("\r\n\r\n");
+    if (answer.compare(0, 12, "HTTP/1.1 200") != 0 || body == std::string::npos) return {};
+    return answer.substr(body + 4);
 }
 
 void StopServer(Server& s)

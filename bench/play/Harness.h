@@ -28,6 +28,11 @@ Usage Measure(const std::vector<std::string>& args, bool capture = false, bool q
 // "key value" lines of a child's output.
 std::map<std::string, double> Figures(const std::string& out);
 
+// The median of the values (-1 when there are none) and the p-th percentile (0..100, nearest
+// rank: the smallest value with at least p% of the values at or below it).
+double Median(std::vector<double> v);
+double Percentile(std::vector<double> v, double p);
+
 // Whether an executable of that name is in PATH.
 bool Installed(const std::string& name);
 
@@ -47,19 +52,12 @@ struct Server {
 };
 // Starts the reference server on a free loopback port serving `content`.
 Server StartServer(const std::string& content);
+// Sends a control command (`path` such as "/_ctl/fault?rate=1000000&count=always") to the
+// server on 127.0.0.1:port and returns the answer's body; empty when it failed.
+std::string Control(int port, const std::string& path);
 // Closes its stdin (it exits on EOF) and waits for it.
 void StopServer(Server& s);
 void StopChild(pid_t pid);
 
-// The engine's child modes (OurPlayer.cpp). Both print "key value" lines on stdout and
-// scale with the "vquality" setting given (1 bicubic, 2 bilinear, 3 neighbour).
-// PlayLesson: plays the complete lesson in `course` to its end.
-// FirstFrame: times Start to the first picture; port > 0 fetches the lesson through the
-// reference server into an empty course folder instead of reading `course`.
-int PlayLesson(int argc, char** argv, const std::string& course, long long size, int vquality);
-int FirstFrame(int argc, char** argv, const std::string& course, long long size, int port, int vquality);
-
-// The lesson's id; its file in the course folder is this in hex plus ".kivo".
+// The lesson's id; its file in a course folder is this in hex plus ".kivo".
 extern const char* const kLessonHex;
-// The course path the reference server serves the lesson under, relative to its content.
-extern const char* const kCourse;

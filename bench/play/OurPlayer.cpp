@@ -1,14 +1,12 @@
-// The engine as the window drives it, without a window: a Decoder with its Player playing
-// to the default audio device, the raster pipeline scaling to a 1280x720 player screen,
-// and every Paint frame going to a FrameDrain on the main thread.
+// Child modes --play and --first-frame: a whole playback, and the time to the first picture.
+#include "Child.h"
 #include "Harness.h"
 
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
 #include "media/Decoder.h"
 #include "media/Downloader.h"
 #include "media/FrameDrain.h"
 #include "media/LessonMedia.h"
+#include "media/Player.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -16,81 +14,25 @@ extern "C" {
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QNetworkProxy>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <vector>
 
 namespace {
 
-// Settings as on a fresh install, except the two this benchmark is about. An empty
-// in-memory store gives the built-in defaults.
-void Settings(int vquality)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(QStringLiteral(":memory:"));
-    db.open();
-    CONFS = new Configs;
-    CONFS->vgpu = false;  // raster pipeline: the decode thread scales and converts to RGB
-    CONFS->vquality = vquality;
-}
-
-LessonMedia Media(long long size)
-{
-    LessonMedia m;
-    m.id = QByteArray::fromHex(kLessonHex);
-    m.size[0] = size;
-    return m;
-}
-
-// The player screen the window would report: 1280x720 device pixels.
-void Screen(Decoder& d)
-{
-    d.targetWidth = 1280;
-    d.targetHeight = 720;
-    d.scalePending.store(true, std::memory_order_release);
-}
-
-// CPU seconds (user+sys) of this process's live threads, summed by thread name. FFmpeg's
-// filter worker threads carry the name of the thread that made them (the decoder's).
-std::map<std::string, double> ThreadCpu()
-{
-    std::map<std::string, double> cpu;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return cpu;
-    while (const dirent* e = readdir(tasks)) {
-        if (e->d_name[0] == '.') continue;
-        std::ifstream f(std::string("/proc/self/task/") + e->d_name + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(f)), {});
-        const size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::string name = stat.substr(open + 1, close - open - 1);
-        std::replace(name.begin(), name.end(), ' ', '_');
-        std::istringstream fields(stat.substr(close + 2));  // from field 3, the state
-        std::string skip;
-        for (int i = 3; i < 14; ++i) fields >> skip;
-        double user = 0, sys = 0;
-        fields >> user >> sys;
-        cpu[name] += (user + sys) / tick;
-    }
-    closedir(tasks);
-    return cpu;
-}
+// One look at the audio output: wall time since Start, audio the device reports as played
+// and audio written to it, all in ms.
+struct ClockSample {
+    double wallMs, playedMs, writtenMs;
+};
 
 }  // namespace
 
-int PlayLesson(int argc, char** argv, const std::string& course, long long size, int vquality)
+int PlayLesson(int argc, char** argv, const std::string& course, long long size, int vquality, double rate,
+               double stopAfterS)
 {
     QCoreApplication app(argc, argv);
     Settings(vquality);
@@ -98,6 +40,7 @@ int PlayLesson(int argc, char** argv, const std::string& course, long long size,
     FrameDrain drain;
     decoder.courseDir = QString::fromStdString(course);
     Screen(decoder);
+    decoder.rate = rate;  // before the start: the playback's tempo filter is made with it
 
     QElapsedTimer clock;
     int presented = 0, error = 0;
@@ -105,8 +48,12 @@ int PlayLesson(int argc, char** argv, const std::string& course, long long size,
     std::vector<qint64> shown;  // pts of every presented picture, to find where pictures went missing
     bool rewound = false;
     double firstMs = -1, secondMs = -1, endS = -1;
+    int underruns = -1;  // when the end was reported
     std::map<std::string, double> threads;
+    std::vector<double> paintMs;  // wall time of every picture in the first 3 s
     QObject::connect(&decoder, &Decoder::Paint, &drain, [&](AVFrame* f) {
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        if (now < 3000) paintMs.push_back(now);
         if (firstMs < 0) firstMs = double(clock.nsecsElapsed()) / 1e6;
         else if (secondMs < 0) secondMs = double(clock.nsecsElapsed()) / 1e6;
         // At the end the lesson rewinds and shows its first picture again; that one and
@@ -119,43 +66,91 @@ int PlayLesson(int argc, char** argv, const std::string& course, long long size,
         }
         drain.Take(f);
     });
-    QObject::connect(&decoder, &Decoder::Playing, &app, [&](int second, bool) {
+    QObject::connect(&decoder, &Decoder::Playing, &app, [&](int second, bool, int) {
         if (second != -2 || endS >= 0) return;
         endS = double(clock.nsecsElapsed()) / 1e9;
+        underruns = decoder.player()->GetStats().underruns;
         threads = ThreadCpu();  // while the playback's threads still run
         QTimer::singleShot(300, &app, &QCoreApplication::quit);  // frames still on their way
     });
-    QObject::connect(&decoder, &Decoder::Error, &app, [&](int kind, int, const QString&) {
+    QObject::connect(&decoder, &Decoder::Error, &app, [&](int kind, int, const QString&, int) {
         error = kind;
         app.quit();
     });
-    QTimer::singleShot(300000, &app, &QCoreApplication::quit);  // a playback that never ends
+
+    // The audio clock against wall time while the playback starts: sampled on this thread
+    // every 10 ms for the first 2 s.
+    std::vector<ClockSample> samples;
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    sampler.setInterval(10);
+    QObject::connect(&sampler, &QTimer::timeout, &app, [&] {
+        const double wall = double(clock.nsecsElapsed()) / 1e6;
+        const Player::Stats s = decoder.player()->GetStats();
+        const double written = s.opened.isValid() ? double(s.opened.durationForBytes(s.bytesWritten)) / 1e3 : 0;
+        samples.push_back({wall, double(s.processedUs) / 1e3, written});
+        if (wall > 2050) sampler.stop();
+    });
+    if (stopAfterS > 0)
+        QTimer::singleShot(int(stopAfterS * 1000), &app, [&] {
+            underruns = decoder.player()->GetStats().underruns;
+            threads = ThreadCpu();
+            app.quit();
+        });
+    QTimer::singleShot(stopAfterS > 0 ? int(stopAfterS * 1000) + 60000 : 600000, &app,
+                       &QCoreApplication::quit);  // a playback that never ends
 
     clock.start();
+    sampler.start();
     decoder.Start(nullptr, Media(size), 0);
     app.exec();
     decoder.Shutdown();
     QCoreApplication::processEvents();  // frees frames still queued to us
     std::printf("presented %d\nend_reached %d\nplay_s %.3f\nfirst_paint_ms %.1f\nsecond_paint_ms %.1f\nerror %d\n"
-                "width %d\nheight %d\n",
+                "width %d\nheight %d\nunderruns %d\n",
                 presented, endS >= 0 ? 1 : 0, endS, firstMs, secondMs, error, drain.lastWidth.load(),
-                drain.lastHeight.load());
+                drain.lastHeight.load(), underruns);
     for (const auto& [name, seconds] : threads) std::printf("thread_cpu_s_%s %.2f\n", name.c_str(), seconds);
-    // A gap of more than 1.6 mean frame intervals between presented pictures is where pictures
-    // were dropped: the second after which, and (in brackets) about how many.
+    for (const int mark : {50, 100, 200, 300, 500, 1000, 1500, 2000})
+        for (const ClockSample& s : samples)
+            if (s.wallMs >= mark) {
+                std::printf("clock_wall_ms_%d %.1f\nclock_played_ms_%d %.1f\nclock_written_ms_%d %.1f\n", mark,
+                            s.wallMs, mark, s.playedMs, mark, s.writtenMs);
+                break;
+            }
+    // Whether motion goes on after the first pictures: how many came by then, and the
+    // longest wait between two of them in the first 2 s of wall time.
+    for (const int mark : {500, 1000, 2000})
+        std::printf("pictures_by_ms_%d %d\n", mark,
+                    int(std::count_if(paintMs.begin(), paintMs.end(), [&](double t) { return t <= mark; })));
+    double longest = 0;
+    size_t after = 0;
+    for (size_t i = 1; i < paintMs.size() && paintMs[i - 1] < 2000; ++i)
+        if (paintMs[i] - paintMs[i - 1] > longest) longest = paintMs[i] - paintMs[i - 1], after = i;
+    std::printf("start_longest_wait_ms %.1f\nstart_longest_wait_after %zu\n", longest, after);
     if (shown.size() > 1) {
-        const double mean = double(shown.back() - shown.front()) / double(shown.size() - 1);
+        // The frame interval: the median step between presented pictures (gaps are rare).
+        std::vector<qint64> steps;
+        for (size_t i = 1; i < shown.size(); ++i) steps.push_back(shown[i] - shown[i - 1]);
+        std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+        const double step = double(std::max<qint64>(steps[steps.size() / 2], 1));
+        const auto missing = [&](size_t i) { return int(double(shown[i] - shown[i - 1]) / step + 0.5) - 1; };
+        // Pictures missing while the playback started: before the first shown one, and in
+        // the gaps that begin in the first 2 s of the lesson.
+        int startMissing = int(double(shown.front()) / step + 0.5);
+        for (size_t i = 1; i < shown.size() && shown[i - 1] < 2000000; ++i) startMissing += missing(i);
+        std::printf("start_missing %d\n", startMissing);
+        // Where pictures were dropped: the second after which, and (in brackets) how many.
         std::printf("gaps_at_s");
         for (size_t i = 1; i < shown.size(); ++i)
-            if (double(shown[i] - shown[i - 1]) > 1.6 * mean)
-                std::printf(" %.2f(%d)", double(shown[i - 1]) / 1e6,
-                            int(double(shown[i] - shown[i - 1]) / mean + 0.5) - 1);
+            if (missing(i) > 0) std::printf(" %.2f(%d)", double(shown[i - 1]) / 1e6, missing(i));
         std::printf("\n");
     }
     return 0;
 }
 
-int FirstFrame(int argc, char** argv, const std::string& course, long long size, int port, int vquality)
+int FirstFrame(int argc, char** argv, const std::string& course, long long size, int port, int vquality,
+               const std::string& served)
 {
     QCoreApplication app(argc, argv);
     Settings(vquality);
@@ -164,11 +159,7 @@ int FirstFrame(int argc, char** argv, const std::string& course, long long size,
     Decoder decoder;
     FrameDrain drain;
     decoder.courseDir = port > 0 ? empty.path() : QString::fromStdString(course);
-    if (port > 0) {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
-                                                         quint16(port)));
-        decoder.downloader()->contentPath = QStringLiteral(".cdn.orva.test/%1/").arg(QLatin1String(kCourse));
-    }
+    if (port > 0) FetchThrough(decoder, port, served);
     Screen(decoder);
 
     QElapsedTimer clock;
@@ -183,7 +174,7 @@ int FirstFrame(int argc, char** argv, const std::string& course, long long size,
         }
         drain.Take(f);
     });
-    QObject::connect(&decoder, &Decoder::Error, &app, [&](int kind, int, const QString&) {
+    QObject::connect(&decoder, &Decoder::Error, &app, [&](int kind, int, const QString&, int) {
         error = kind;
         app.quit();
     });
