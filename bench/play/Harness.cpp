@@ -153,6 +153,25 @@ bool EnsurePulse()
     return false;
 }
 
+pid_t KeepSinkRunning()
+{
+    if (!Installed("pacat")) return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/zero", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    const std::vector<std::string> args{"pacat", "--playback", "--raw", "--latency-msec=20",
+                                        "--client-name=bench_play sink keeper"};
+    std::vector<char*> argv = Argv(args);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // connected and running
+    return pid;
+}
+
 pid_t EnsureX()
 {
     if (std::getenv("DISPLAY")) return 0;

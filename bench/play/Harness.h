@@ -44,6 +44,12 @@ bool EnsurePulse();
 // server was already there, -1: none could be started). StopChild ends it.
 pid_t EnsureX();
 
+// Plays silence on the default sink with 20 ms latency until StopChild. An idle null sink
+// sleeps in blocks of up to 2 s and a new stream waits for the current block to end, which
+// a sound card never makes anyone do; with a low-latency stream on it the null sink runs a
+// block every few milliseconds, as a card does. Returns the pid of pacat, or -1.
+pid_t KeepSinkRunning();
+
 // A child started with pipes: the reference server.
 struct Server {
     pid_t pid = -1;

@@ -2,6 +2,7 @@
 #include "Child.h"
 #include "Harness.h"
 
+#include "media/CpuTune.h"
 #include "media/Decoder.h"
 #include "media/Downloader.h"
 #include "media/FrameDrain.h"
@@ -111,6 +112,9 @@ int PlayLesson(int argc, char** argv, const std::string& course, long long size,
                 presented, endS >= 0 ? 1 : 0, endS, firstMs, secondMs, error, drain.lastWidth.load(),
                 drain.lastHeight.load(), underruns);
     for (const auto& [name, seconds] : threads) std::printf("thread_cpu_s_%s %.2f\n", name.c_str(), seconds);
+    const CpuTune::Result tune = CpuTune::Tune();   // made by the Decoder; this returns its result
+    std::printf("cputune_measured %d\ncputune_avx2_us %.1f\ncputune_base_us %.1f\ncputune_avx2_off %d\n",
+                int(tune.measured), tune.avx2Us, tune.baseUs, int(tune.avx2Off));
     for (const int mark : {50, 100, 200, 300, 500, 1000, 1500, 2000})
         for (const ClockSample& s : samples)
             if (s.wallMs >= mark) {
@@ -137,7 +141,9 @@ int PlayLesson(int argc, char** argv, const std::string& course, long long size,
         const auto missing = [&](size_t i) { return int(double(shown[i] - shown[i - 1]) / step + 0.5) - 1; };
         // Pictures missing while the playback started: before the first shown one, and in
         // the gaps that begin in the first 2 s of the lesson.
-        int startMissing = int(double(shown.front()) / step + 0.5);
+        // The lesson's first picture need not be at 0 (the container's time grid).
+        const long long firstPts = std::max(0LL, KeyFrameAt(course + "/" + kLessonHex + ".kivo", 0));
+        int startMissing = int(double(shown.front() - firstPts) / step + 0.5);
         for (size_t i = 1; i < shown.size() && shown[i - 1] < 2000000; ++i) startMissing += missing(i);
         std::printf("start_missing %d\n", startMissing);
         // Where pictures were dropped: the second after which, and (in brackets) how many.

@@ -189,6 +189,10 @@ void CpuPart(const Lesson& l, const Options& o, bool windows, PlayRuns& runs, Su
     for (const auto& [key, seconds] : f)
         if (key.compare(0, prefix.size(), prefix) == 0) std::printf(" %s %.2f", key.c_str() + prefix.size(), seconds);
     std::printf("\n");
+    if (Get(f, "cputune_measured", 0) == 1)
+        std::printf("ours: scaler timed once at start: %.0f us with AVX2, %.0f us without; AVX2 %s\n",
+                    Get(f, "cputune_avx2_us"), Get(f, "cputune_base_us"),
+                    Get(f, "cputune_avx2_off") == 1 ? "left aside (slower here)" : "kept");
     const size_t gaps = ours.u.out.find("gaps_at_s");
     if (gaps != std::string::npos && ours.u.out.compare(gaps, 10, "gaps_at_s\n") != 0)
         std::printf("ours: pictures missing after second (count):%s", ours.u.out.c_str() + gaps + 9);

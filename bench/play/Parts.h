@@ -12,6 +12,7 @@ struct Options {
     std::string dir;            // media folder
     int runs = 5;               // first-picture runs per case
     bool peers = true;          // floor, mpv and ffplay
+    bool coldSink = false;      // no silent stream keeping the null sink running
     int vquality = 1;
     bool cpu = true, start = true, seek = true, longRun = true;
     int seekSeconds = 1200;     // the seek lesson's length

@@ -45,7 +45,7 @@ Lesson Named(const std::string& name, const std::string& served)
 int PrintUsage()
 {
     std::fprintf(stderr, "usage: bench_play [--media DIR] [--runs N] [--no-peers] [--vquality 1|2|3] "
-                         "[--only cpu,start,seek,long]\n");
+                         "[--only cpu,start,seek,long] [--cold-sink]\n");
     return 2;
 }
 
@@ -94,6 +94,7 @@ int main(int argc, char** argv)
         if (a == "--media" && value) o.dir = argv[++i];
         else if (a == "--runs" && value) o.runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--no-peers") o.peers = false;
+        else if (a == "--cold-sink") o.coldSink = true;
         else if (a == "--vquality" && value) o.vquality = std::clamp(std::atoi(argv[++i]), 1, 3);
         else if (a == "--only" && value) {
             if (!Parts(argv[++i], o)) return PrintUsage();
@@ -152,6 +153,10 @@ int main(int argc, char** argv)
         return load;
     }(), sysconf(_SC_NPROCESSORS_ONLN));
     if (!EnsurePulse()) return std::fprintf(stderr, "bench_play: no PulseAudio server could be reached\n"), 1;
+    const pid_t keeper = o.coldSink ? 0 : KeepSinkRunning();
+    if (keeper < 0) std::printf("pacat could not be started: the null sink may start new streams up to 2 s late\n");
+    else if (keeper > 0) std::printf("a silent 20 ms stream keeps the null sink running in real time, as a sound card does\n");
+    else std::printf("--cold-sink: the idle null sink starts new streams when its current block (up to 2 s) ends\n");
     const pid_t xvfb = o.cpu && o.peers ? EnsureX() : 0;
     if (xvfb < 0) std::printf("Xvfb could not be started: window players are skipped\n");
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
@@ -165,6 +170,7 @@ int main(int argc, char** argv)
     if (o.seek) SeekPart(seek, o, summary);
     if (o.longRun) LongPart(lengthy, o, summary);
     StopChild(xvfb);
+    if (keeper > 0) StopChild(keeper);
 
     std::printf("\n== Summary ==\n");
     if (o.vquality != 1) std::printf("(--vquality %d: the CPU targets are set for 1)\n", o.vquality);
