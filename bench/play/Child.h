@@ -8,10 +8,15 @@
 // milliseconds for latencies, seconds for positions and CPU, MiB for memory.
 #pragma once
 
+#include "media/Decoder.h"
+#include "media/FrameDrain.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
 #include <map>
 #include <string>
 
-class Decoder;
 struct LessonMedia;
 
 // Set-up shared by the modes (ChildEngine.cpp).
@@ -25,6 +30,20 @@ void Screen(Decoder& d);
 // Fetches through the reference server on 127.0.0.1:port (as the content hosts' proxy); the
 // server serves the lesson under `served`, a folder relative to its content.
 void FetchThrough(Decoder& d, int port, const std::string& served);
+// What every mode starts with: the application object, the settings above, a Decoder aimed
+// at the 1280x720 screen and a FrameDrain. The lesson is read from `course`, or, with
+// port > 0, fetched through the reference server into an empty course folder (`ok` is
+// false when that folder could not be made).
+struct Rig {
+    Rig(int& argc, char** argv, int vquality, const std::string& course, int port = 0,
+        const std::string& served = std::string());
+    QCoreApplication app;
+    const bool settings;  // made before the Decoder, which reads them
+    QTemporaryDir empty;
+    Decoder decoder;
+    FrameDrain drain;
+    bool ok = true;
+};
 // CPU seconds (user+sys) of this process's live threads, summed by thread name.
 std::map<std::string, double> ThreadCpu();
 // This process's resident set now, from /proc/self/statm.

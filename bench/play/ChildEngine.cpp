@@ -1,12 +1,13 @@
 // Set-up shared by the engine's child modes.
 #include "Child.h"
 #include "Harness.h"
+#include "Lesson.h"
 
 #include "app/core/Configs.h"
 #include "app/core/Globals.h"
 #include "media/Decoder.h"
 #include "media/Downloader.h"
-#include "media/Kivo.h"
+#include "media/Av.h"
 #include "media/LessonMedia.h"
 
 extern "C" {
@@ -58,6 +59,15 @@ void FetchThrough(Decoder& d, int port, const std::string& served)
 }
 
 // FFmpeg's filter worker threads carry the name of the thread that made them (the decoder's).
+Rig::Rig(int& argc, char** argv, int vquality, const std::string& course, int port, const std::string& served)
+    : app(argc, argv), settings((Settings(vquality), true))
+{
+    ok = port <= 0 || empty.isValid();
+    decoder.courseDir = port > 0 ? empty.path() : QString::fromStdString(course);
+    if (port > 0) FetchThrough(decoder, port, served);
+    Screen(decoder);
+}
+
 std::map<std::string, double> ThreadCpu()
 {
     std::map<std::string, double> cpu;
@@ -91,35 +101,18 @@ double RssMiB()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-namespace {
-struct InputClose {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct IoClose {
-    void operator()(AVIOContext* io) const { avio_closep(&io); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-}  // namespace
-
 long long KeyFrameAt(const std::string& kivo, int second)
 {
-    AVIOContext* raw = nullptr;
-    if (avio_open(&raw, kivo.c_str(), AVIO_FLAG_READ) < 0) return -1;
-    std::unique_ptr<AVIOContext, IoClose> io(raw);
-    AVFormatContext* ctx = nullptr;
-    if (kivo_open_input(&ctx, io.get()) < 0) return -1;
-    std::unique_ptr<AVFormatContext, InputClose> input(ctx);
-    int video = -1;
-    for (unsigned i = 0; i < ctx->nb_streams; ++i)
-        if (ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) video = int(i);
-    if (video < 0) return -1;
+    const KivoInput in(kivo);
+    if (!in.ctx || in.video < 0) return -1;
+    AVFormatContext* const ctx = in.ctx;
+    const int video = in.video;
     const AVStream* st = ctx->streams[video];
     const int64_t t = std::clamp<int64_t>(int64_t(second) * st->time_base.den / st->time_base.num, 0,
                                           std::max<int64_t>(st->duration, 0));
     if (av_seek_frame(ctx, video, t, 0) < 0) return -1;
-    std::unique_ptr<AVPacket, PacketFree> p(av_packet_alloc());
+    const Av::Packet p(av_packet_alloc());
+    if (!p) return -1;
     while (av_read_frame(ctx, p.get()) >= 0) {
         const bool found = p->stream_index == video;
         const long long pts = p->pts;

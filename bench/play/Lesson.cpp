@@ -2,6 +2,7 @@
 #include "Lesson.h"
 #include "Harness.h"
 
+#include "media/Av.h"
 #include "media/Kivo.h"
 
 extern "C" {
@@ -30,33 +31,18 @@ bool Tool(const std::vector<std::string>& args, const std::string& what)
     return u.ran;
 }
 
-struct InputClose {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct IoClose {
-    void operator()(AVIOContext* io) const { avio_closep(&io); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-
 // Reads every packet through our reader.
 bool Read(Lesson& l)
 {
-    AVIOContext* raw = nullptr;
-    if (avio_open(&raw, l.kivo.c_str(), AVIO_FLAG_READ) < 0) return false;
-    std::unique_ptr<AVIOContext, IoClose> io(raw);
-    AVFormatContext* ctx = nullptr;
-    if (kivo_open_input(&ctx, io.get()) < 0) return false;
-    std::unique_ptr<AVFormatContext, InputClose> input(ctx);
-    int video = -1;
-    for (unsigned i = 0; i < ctx->nb_streams; ++i)
-        if (ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) video = int(i);
-    if (video < 0) return false;
+    const KivoInput in(l.kivo);
+    if (!in.ctx || in.video < 0) return false;
+    AVFormatContext* const ctx = in.ctx;
+    const int video = in.video;
     const AVCodecParameters* par = ctx->streams[video]->codecpar;
     l.cabac = CabacFromAvcC(par->extradata, par->extradata_size);
     l.durationS = ctx->duration > 0 ? double(ctx->duration) / AV_TIME_BASE : 0;
-    std::unique_ptr<AVPacket, PacketFree> p(av_packet_alloc());
+    const Av::Packet p(av_packet_alloc());
+    if (!p) return false;
     long long bytes = 0;
     l.pictures = 0;
     l.reordered = 0;
@@ -164,4 +150,21 @@ void Describe(const Lesson& l)
                 l.cabac == 1 ? "CABAC" : l.cabac == 0 ? "CAVLC" : "entropy coder unknown",
                 l.reordered ? "B-frames" : "no B-frames", double(l.size) / 1048576.0,
                 l.mp4.empty() ? "" : (" (+ " + l.mp4 + ")").c_str());
+}
+
+KivoInput::KivoInput(const std::string& path)
+{
+    if (avio_open(&io, path.c_str(), AVIO_FLAG_READ) < 0) return;
+    if (kivo_open_input(&ctx, io) < 0) {
+        ctx = nullptr;
+        return;
+    }
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        if (ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) video = int(i);
+}
+
+KivoInput::~KivoInput()
+{
+    avformat_close_input(&ctx);  // leaves our I/O context alone
+    avio_closep(&io);
 }

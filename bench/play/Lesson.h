@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+struct AVFormatContext;
+struct AVIOContext;
+
 struct Lesson {
     std::string name;            // as printed: "synthetic", "detail", ...
     std::string served;          // its course folder, relative to the media folder
@@ -30,3 +33,19 @@ void Describe(const Lesson& lesson);
 // The entropy_coding_mode_flag of the first PPS in an avcC record: 1 CABAC, 0 CAVLC,
 // -1 when the record is not one or is cut short.
 int CabacFromAvcC(const unsigned char* data, int size);
+
+// A lesson file opened through our reader, closed with this object. `ctx` is null when the
+// file could not be opened or read as a lesson.
+class KivoInput {
+public:
+    explicit KivoInput(const std::string& path);
+    ~KivoInput();
+    KivoInput(const KivoInput&) = delete;
+    KivoInput& operator=(const KivoInput&) = delete;
+
+    AVFormatContext* ctx = nullptr;
+    int video = -1;  // index of the video stream, -1 when there is none
+
+private:
+    AVIOContext* io = nullptr;
+};

@@ -27,12 +27,8 @@ extern "C" {
 int LongRun(int argc, char** argv, const std::string& course, long long size, int vquality, double rate,
             int chapterS)
 {
-    QCoreApplication app(argc, argv);
-    Settings(vquality);
-    Decoder decoder;
-    FrameDrain drain;
-    decoder.courseDir = QString::fromStdString(course);
-    Screen(decoder);
+    Rig rig(argc, argv, vquality, course);
+    auto& [app, settings, empty, decoder, drain, ok] = rig;
     decoder.rate = rate;
 
     QElapsedTimer clock;

@@ -35,12 +35,8 @@ struct ClockSample {
 int PlayLesson(int argc, char** argv, const std::string& course, long long size, int vquality, double rate,
                double stopAfterS)
 {
-    QCoreApplication app(argc, argv);
-    Settings(vquality);
-    Decoder decoder;
-    FrameDrain drain;
-    decoder.courseDir = QString::fromStdString(course);
-    Screen(decoder);
+    Rig rig(argc, argv, vquality, course);
+    auto& [app, settings, empty, decoder, drain, ok] = rig;
     decoder.rate = rate;  // before the start: the playback's tempo filter is made with it
 
     QElapsedTimer clock;
@@ -158,15 +154,9 @@ int PlayLesson(int argc, char** argv, const std::string& course, long long size,
 int FirstFrame(int argc, char** argv, const std::string& course, long long size, int port, int vquality,
                const std::string& served)
 {
-    QCoreApplication app(argc, argv);
-    Settings(vquality);
-    QTemporaryDir empty;  // the course folder of a lesson not fetched yet
-    if (port > 0 && !empty.isValid()) return 1;
-    Decoder decoder;
-    FrameDrain drain;
-    decoder.courseDir = port > 0 ? empty.path() : QString::fromStdString(course);
-    if (port > 0) FetchThrough(decoder, port, served);
-    Screen(decoder);
+    Rig rig(argc, argv, vquality, course, port, served);
+    auto& [app, settings, empty, decoder, drain, ok] = rig;
+    if (!ok) return 1;
 
     QElapsedTimer clock;
     double firstMs = -1;

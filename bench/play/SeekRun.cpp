@@ -45,15 +45,9 @@ void PrintList(const char* key, const std::vector<double>& v)
 int SeekRun(int argc, char** argv, const std::string& course, long long size, int port, int vquality,
             const std::string& served, int jumps)
 {
-    QCoreApplication app(argc, argv);
-    Settings(vquality);
-    QTemporaryDir empty;  // the course folder of a lesson not fetched yet
-    if (port > 0 && !empty.isValid()) return 1;
-    Decoder decoder;
-    FrameDrain drain;
-    decoder.courseDir = port > 0 ? empty.path() : QString::fromStdString(course);
-    if (port > 0) FetchThrough(decoder, port, served);
-    Screen(decoder);
+    Rig rig(argc, argv, vquality, course, port, served);
+    auto& [app, settings, empty, decoder, drain, ok] = rig;
+    if (!ok) return 1;
     // The complete file, read here only to find the key frame each jump lands on.
     const std::string kivo = course + "/" + kLessonHex + ".kivo";
 
