@@ -11,7 +11,9 @@
 // Threads: Tune may be called from any thread; the first call measures (a few
 // milliseconds) and the others wait for it and return its result. It must run before any
 // FFmpeg decoder or scaler is set up, since those pick their code when they are made: the
-// Decoder calls it in its constructor.
+// Decoder calls it in its constructor. While it measures, FFmpeg's CPU flags are switched
+// process-wide for the instant each test scaler is made, so nothing else may be setting up
+// FFmpeg code at that moment: the Decoder is made before any playback starts.
 #pragma once
 
 namespace CpuTune {

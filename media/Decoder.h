@@ -79,8 +79,8 @@ const char* PlanarScaleFormat(int pixelFormat);
 // the start or the last seek, before this one; queued: frames in the Player's queue.
 // At a rate r > 1 about one frame in r is kept; the first after a seek always is; and
 // frames are dropped while presentation is about to starve. The decode loop passes the
-// queue's limit as `queued` until the Player's device buffer has been filled (after a start,
-// a seek or a pause), so a playback never starts by dropping pictures.
+// queue's limit as `queued` until the Player is primed (Player::primed: after a start, a
+// seek or a pause), so a playback never starts by dropping pictures.
 bool KeepVideoFrame(double countBefore, double rate, bool step, int queued);
 
 // Where a playback starts: s0 when more than s0 seconds are present and at least 31 s of

@@ -379,8 +379,8 @@ void Decoder::VideoPacket()
         return;
     const double before = frameCount;
     frameCount = before + 1;
-    // Until the device buffer is full the queue is short because the playback is just
-    // starting (or was flushed), not because decoding falls behind: nothing is dropped then.
+    // Until the Player is primed the queue is short because the playback is just starting
+    // (or was flushed or paused), not because decoding falls behind: nothing is dropped then.
     const int queued = player_->primed ? player_->Queued() : Player::kQueueLimit;
     if (!KeepVideoFrame(before, rate, player_->step, queued))
         return;
