@@ -8,8 +8,8 @@
 // picture and, when AVX2 is clearly slower, has FFmpeg leave AVX2 aside for the whole
 // process. The H.264 and AAC decoders were measured no slower without it.
 //
-// Threads: Tune may be called from any thread; the first call measures (a few
-// milliseconds) and the others wait for it and return its result. It must run before any
+// Threads: Tune may be called from any thread; the first call measures (about 15 ms on a
+// 2 GHz server core) and the others wait for it and return its result. It must run before any
 // FFmpeg decoder or scaler is set up, since those pick their code when they are made: the
 // Decoder calls it in its constructor. While it measures, FFmpeg's CPU flags are switched
 // process-wide for the instant each test scaler is made, so nothing else may be setting up
