@@ -57,11 +57,13 @@ public:
     std::atomic<bool> playing{false};   // not paused
     std::atomic<bool> step{false};      // present the next video frame even while paused
     // Since the run started, the last flush or the last pause, the device buffer has been
-    // filled and then either kPrimedQueue frames were waiting or a second of sound was
-    // written: from then on a short queue means decoding falls behind, not that it is
-    // starting. Cleared at once by Flush and Pause.
+    // filled and then either kPrimedQueue frames were waiting (the decoder got well ahead,
+    // about 200 ms of content) or a second of sound was written: from then on a short queue
+    // means decoding falls behind, not that it is starting. Cleared at once by Flush and
+    // Pause. (Four frames were not enough: a lesson decoded at 1.5 times real time reached
+    // them and then dipped below them once in a while during its first second.)
     std::atomic<bool> primed{false};
-    static constexpr int kPrimedQueue = 4;
+    static constexpr int kPrimedQueue = kQueueLimit / 2;
 
     // What the output has been doing, for tests and benchmarks.
     struct Stats {
