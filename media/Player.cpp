@@ -152,6 +152,8 @@ void Player::run()
         while (period > 0 && sink && av_fifo_can_read(fifo.get()) >= size_t(period)) {
             av_fifo_read(fifo.get(), scratch.data(), size_t(period));
             if (rearm.exchange(false)) {
+                // Also undoes a `primed` set below by an iteration that a flush overtook.
+                primed = false;
                 filled = false;
                 sinceRearm = 0;
             }
@@ -183,8 +185,8 @@ void Player::run()
             stats.bytesWritten += period;
             stats.processedUs = std::max<qint64>(0, stats.bytesWritten - held) * 1000000 / bytesPerSecond;
             stats.underruns += dry;
-            // Primed once the decoder has got ahead of the device (a few frames wait behind a
-            // full buffer), or after a second of sound when it cannot get ahead at all.
+            // Primed once the decoder has got well ahead of the device (half the queue waits
+            // behind a full buffer), or after a second of sound when it cannot get ahead.
             if (filled && (queue.size() >= size_t(kPrimedQueue) || sinceRearm >= bytesPerSecond))
                 primed = true;
         }
