@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -128,6 +129,16 @@ double Percentile(std::vector<double> v, double p)
     std::sort(v.begin(), v.end());
     const size_t rank = size_t(std::max(1.0, std::ceil(p / 100.0 * double(v.size()))));
     return v[std::min(rank, v.size()) - 1];
+}
+
+double Load()
+{
+    double load = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    return load;
 }
 
 bool Installed(const std::string& name)

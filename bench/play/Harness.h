@@ -33,6 +33,10 @@ std::map<std::string, double> Figures(const std::string& out);
 double Median(std::vector<double> v);
 double Percentile(std::vector<double> v, double p);
 
+// The 1-minute load average (-1 when unknown): other work on the machine shows in wall
+// times and drops.
+double Load();
+
 // Whether an executable of that name is in PATH.
 bool Installed(const std::string& name);
 

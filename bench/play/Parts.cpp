@@ -35,17 +35,6 @@ std::string Num(double v, int decimals = 2)
     return buf;
 }
 
-// The 1-minute load average: other work on the machine shows in wall times and drops.
-double Load()
-{
-    double load = -1;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
-
 const char* Met(bool ok) { return ok ? "met" : "NOT met"; }
 
 double Get(const std::map<std::string, double>& f, const std::string& key, double otherwise = -1)

@@ -144,14 +144,7 @@ int main(int argc, char** argv)
         Describe(lengthy);
     }
 
-    std::printf("load average before: %.2f on %ld cores\n", [] {
-        double load = -1;
-        if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-            if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-            std::fclose(f);
-        }
-        return load;
-    }(), sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("load average before: %.2f on %ld cores\n", Load(), sysconf(_SC_NPROCESSORS_ONLN));
     if (!EnsurePulse()) return std::fprintf(stderr, "bench_play: no PulseAudio server could be reached\n"), 1;
     const pid_t keeper = o.coldSink ? 0 : KeepSinkRunning();
     if (keeper < 0) std::printf("pacat could not be started: the null sink may start new streams up to 2 s late\n");
