@@ -2,10 +2,10 @@
 #include "app/Style.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
-#include "app/core/Configs.h"
-#include "app/core/Database.h"
-#include "app/core/Globals.h"
-#include "app/core/Launch.h"
+#include "core/Configs.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Launch.h"
 
 #include <QApplication>
 #include <QDir>

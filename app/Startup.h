@@ -27,6 +27,6 @@ std::unique_ptr<QTranslator> InstallLanguage();
 int Main(Handover* handover = nullptr, const QString& courseFile = QString());
 // The whole sequence; main() returns its result. A course file on the command line goes to
 // the player already running on the same library when there is one (this start then ends
-// with 0), else to this start's window (see app/core/Launch.h).
+// with 0), else to this start's window (see core/Launch.h).
 int Run(int argc, char** argv);
 }

@@ -1,5 +1,5 @@
 #include "app/WHead.h"
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "player/BButton.h"
 
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 // Without the network the stored document opens after a notice. GUI thread only.
 #include "app/Win.h"
 
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "library/CourseDocument.h"
 #include "library/CourseServer.h"
 #include "library/CourseStore.h"

@@ -2,7 +2,7 @@
 // upload, recording a pass) and the exam check request.
 #include "app/Win.h"
 
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "lessons/ExamRules.h"
 #include "lessons/MExam.h"
 #include "library/WContent.h"

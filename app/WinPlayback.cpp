@@ -3,7 +3,7 @@
 #include "library/WContent.h"
 
 #include "library/WSide.h"
-#include "app/core/SleepGuard.h"
+#include "core/SleepGuard.h"
 #include "media/Decoder.h"
 #include "media/Player.h"
 #include "player/BButton.h"

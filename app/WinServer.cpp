@@ -2,9 +2,9 @@
 // delivery at start, the update check once per start, and the support page.
 #include "app/Win.h"
 
-#include "app/core/Globals.h"
-#include "app/core/UpdateCheck.h"
-#include "app/core/Uploads.h"
+#include "core/Globals.h"
+#include "core/UpdateCheck.h"
+#include "core/Uploads.h"
 #include "library/WSide.h"
 #include "player/MError.h"
 #include "player/WMain.h"

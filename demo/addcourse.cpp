@@ -2,8 +2,8 @@
 // page does, without a window: the demo run uses it to give its own library the demo course.
 // Usage: orva-addcourse COURSE_FILE STORAGE_FOLDER
 // Exit status: 0 added or already there, 1 the file or the store failed, 2 usage.
-#include "app/core/Database.h"
-#include "app/core/Globals.h"
+#include "core/Database.h"
+#include "core/Globals.h"
 #include "library/CourseFile.h"
 #include "library/CourseStore.h"
 

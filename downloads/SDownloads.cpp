@@ -3,7 +3,7 @@
 #include "downloads/SDownloader.h"
 #include "downloads/Transfer.h"
 #include "downloads/WDownload.h"
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "library/CourseStore.h"
 #include "library/Markup.h"
 #include "library/Shell.h"

@@ -1,6 +1,6 @@
 #include "library/SAdd.h"
 #include "app/WDialog.h"
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "library/CourseDocument.h"
 #include "library/CourseStore.h"
 #include "library/Shell.h"

@@ -1,6 +1,6 @@
 #include "library/WCourse.h"
 #include "app/WDialog.h"
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "library/CourseDocument.h"
 #include "library/Markup.h"
 #include "library/Shell.h"

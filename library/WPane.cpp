@@ -1,7 +1,7 @@
 #include "library/WPane.h"
 #include "library/LTitle.h"
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "player/BButton.h"
 
 #include <QFileDialog>

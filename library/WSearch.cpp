@@ -1,6 +1,6 @@
 #include "library/WSearch.h"
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "library/Markup.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "library/WSide.h"
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "library/CourseStore.h"
 #include "library/SAdd.h"
 #include "library/SCourse.h"

@@ -1,8 +1,8 @@
 // Decoders, filter graphs and the decode loop of a playback.
 #include "media/Decoder.h"
 
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "media/AudioFormat.h"
 #include "media/Downloader.h"
 #include "media/Player.h"

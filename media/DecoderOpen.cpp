@@ -2,8 +2,8 @@
 // report of how much of the lesson is present.
 #include "media/Decoder.h"
 
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "media/Downloader.h"
 #include "media/Kivo.h"
 #include "media/Player.h"

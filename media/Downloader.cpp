@@ -1,6 +1,6 @@
 #include "media/Downloader.h"
 
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "media/Decoder.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "player/MError.h"
 
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "player/ErrorText.h"
 
 #include <QDesktopServices>

@@ -1,5 +1,5 @@
 #include "player/MLoad.h"
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "player/WLoad.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "player/MVideoG.h"
 
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>

@@ -1,6 +1,6 @@
 #include "player/WMain.h"
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "player/BButton.h"
 #include "player/MError.h"
 #include "player/MImage.h"

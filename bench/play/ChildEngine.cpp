@@ -3,8 +3,8 @@
 #include "Harness.h"
 #include "Lesson.h"
 
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "media/Decoder.h"
 #include "media/Downloader.h"
 #include "media/Av.h"

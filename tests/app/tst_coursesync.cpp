@@ -4,7 +4,7 @@
 // course's "data" folder and nowhere else, and a lesson plays while it is fetched.
 #include "tst_win.h"
 #include "RefCourseServer.h"
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "library/CourseFile.h"
 #include "library/CourseStore.h"
 #include "library/WContent.h"

@@ -7,7 +7,7 @@
 
 #include "app/WDialog.h"
 #include "library/WSide.h"
-#include "app/core/SleepGuard.h"
+#include "core/SleepGuard.h"
 #include "library/WContent.h"
 #include "media/Decoder.h"
 #include "media/Player.h"

@@ -3,9 +3,9 @@
 #include "app/Startup.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
-#include "app/core/Configs.h"
-#include "app/core/Database.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Database.h"
+#include "core/Globals.h"
 
 #include <QApplication>
 #include <QFontDatabase>

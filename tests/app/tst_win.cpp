@@ -7,7 +7,7 @@
 #include "library/SAdd.h"
 #include "library/WSide.h"
 #include "app/WDialog.h"
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "media/Decoder.h"
 #include "player/BButton.h"
 #include "player/WFoot.h"

@@ -3,8 +3,8 @@
 #include "TestStore.h"
 #include "app/Startup.h"
 #include "app/Win.h"
-#include "app/core/Configs.h"
-#include "app/core/Database.h"
+#include "core/Configs.h"
+#include "core/Database.h"
 
 #include <QtTest>
 

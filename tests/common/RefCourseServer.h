@@ -3,7 +3,7 @@
 // REFSERVER and MAKE_CA and call TrustLocalCa once.
 #pragma once
 #include "RefServer.h"
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
 // Points the per-user data folder at a fresh temporary folder and tears the store down
 // again, so every test case starts from an empty machine.
 #pragma once
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // queue paused while a lesson plays (waiting for the transfer only when it holds that very
 // lesson's file) and resumed when the lesson stops.
 #include "../app/tst_win.h"
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"

@@ -2,7 +2,7 @@
 // positions, the countdowns and their texts, scoring, the result body and text, and the
 // records an exam keeps in the store.
 #include "TestStore.h"
-#include "app/core/Database.h"
+#include "core/Database.h"
 #include "lessons/ExamRules.h"
 
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 // the cases the course format leaves open.
 #include "RefCourseServer.h"
 #include "tst_win.h"
-#include "app/core/Uploads.h"
+#include "core/Uploads.h"
 #include "lessons/BLoad.h"
 #include "lessons/ExamRules.h"
 #include "lessons/LImage.h"

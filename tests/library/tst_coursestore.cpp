@@ -3,7 +3,7 @@
 // opening, the course list's order, the updates of refresh, opening, moving and
 // deleting, queued downloads, and failures that must reach the caller as errors.
 #include "TestStore.h"
-#include "app/core/Database.h"
+#include "core/Database.h"
 #include "library/CourseFile.h"
 #include "library/CourseServer.h"
 #include "library/CourseStore.h"

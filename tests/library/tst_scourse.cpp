@@ -6,7 +6,7 @@
 #include "Shown.h"
 #include "TestShell.h"
 
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "library/SCourse.h"
 #include "library/WSegment.h"
 

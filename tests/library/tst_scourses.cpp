@@ -4,7 +4,7 @@
 #include "Shown.h"
 #include "TestShell.h"
 
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "library/SAdd.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"

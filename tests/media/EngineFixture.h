@@ -2,8 +2,8 @@
 // the content servers behind an HTTP proxy setting, and a Decoder with its signals recorded.
 #pragma once
 
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "media/Decoder.h"
 #include "media/Downloader.h"
 #include "media/FrameDrain.h"

@@ -1,7 +1,7 @@
 // The error panel: what each failure kind says and offers, its picture, the help link opened
 // in the browser, the buttons the window listens to, and the support button that waits for
 // the window's support action.
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "player/ErrorText.h"
 #include "player/MError.h"
 

@@ -1,5 +1,5 @@
 // The loading panel, its spinner and the still-picture panel.
-#include "app/core/Globals.h"
+#include "core/Globals.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"
 #include "player/WLoad.h"

@@ -3,8 +3,8 @@
 // other layouts, a new context after moving windows, the shader texts, and frame ownership.
 #include "player/MVideoG.h"
 
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 
 #include "TestFrames.h"
 

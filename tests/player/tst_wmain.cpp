@@ -1,6 +1,6 @@
 // The player screen: panel stacking, the aspect fit, idle hiding, loading and frames.
-#include "app/core/Configs.h"
-#include "app/core/Globals.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "player/BButton.h"
 #include "player/MError.h"
 #include "player/MImage.h"

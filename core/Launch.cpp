@@ -1,4 +1,4 @@
-#include "app/core/Launch.h"
+#include "core/Launch.h"
 
 #include <QCryptographicHash>
 #include <QDBusConnectionInterface>

@@ -1,5 +1,5 @@
-#include "app/core/Configs.h"
-#include "app/core/Database.h"
+#include "core/Configs.h"
+#include "core/Database.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "app/core/SleepGuard.h"
-#include "app/core/Globals.h"
+#include "core/SleepGuard.h"
+#include "core/Globals.h"
 
 #ifdef Q_OS_MACOS
 #include <IOKit/pwr_mgt/IOPMLib.h>

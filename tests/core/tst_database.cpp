@@ -1,8 +1,8 @@
 // The local store: creation, the version rule, migration of the older store, the per-course
 // values of a store of ours made before they had their own table, reset.
 #include "TestStore.h"
-#include "app/core/Configs.h"
-#include "app/core/Database.h"
+#include "core/Configs.h"
+#include "core/Database.h"
 
 #include <QDateTime>
 #include <QDir>

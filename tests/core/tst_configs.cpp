@@ -1,7 +1,7 @@
 // Settings: defaults, load-time clamps, storage format and the setters.
 #include "TestStore.h"
-#include "app/core/Configs.h"
-#include "app/core/Database.h"
+#include "core/Configs.h"
+#include "core/Database.h"
 
 #include <QSqlQuery>
 #include <QtTest>

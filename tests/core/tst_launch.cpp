@@ -1,7 +1,7 @@
 // The command line's course file and the hand-over between two starts, on a private session
 // bus of a dbus-daemon the test starts (each Handover gets its own connection, as two
 // processes would).
-#include "app/core/Launch.h"
+#include "core/Launch.h"
 
 #include <QDBusConnectionInterface>
 #include <QProcess>

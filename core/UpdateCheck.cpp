@@ -1,4 +1,4 @@
-#include "app/core/UpdateCheck.h"
+#include "core/UpdateCheck.h"
 
 #include <QList>
 

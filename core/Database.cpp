@@ -1,4 +1,4 @@
-#include "app/core/Database.h"
+#include "core/Database.h"
 
 #include <QDateTime>
 #include <QDir>

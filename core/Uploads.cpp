@@ -1,4 +1,4 @@
-#include "app/core/Uploads.h"
+#include "core/Uploads.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
 // Display-sleep prevention: the rule that keeps exactly one assertion while a video plays,
 // and the desktop-session guard talking to a screen-saver service on a private bus.
-#include "app/core/SleepGuard.h"
+#include "core/SleepGuard.h"
 
 #include <QtTest>
 
