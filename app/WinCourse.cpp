@@ -4,6 +4,7 @@
 #include "app/Win.h"
 
 #include "core/Globals.h"
+#include "core/ImageName.h"
 #include "library/CourseDocument.h"
 #include "library/CourseServer.h"
 #include "library/CourseStore.h"
@@ -133,7 +134,7 @@ void Win::Image(const QString& name, const std::function<void()>& done)
 {
     QCoreApplication::processEvents();
     // A name that would leave the "data" folder is never fetched nor written.
-    if (name.isEmpty() || !CourseServer::SafeImageName(name)) {
+    if (name.isEmpty() || !ImageName::Safe(name)) {
         done();
         return;
     }

@@ -5,7 +5,7 @@
 #include "downloads/WDownload.h"
 #include "core/Globals.h"
 #include "library/CourseStore.h"
-#include "library/Markup.h"
+#include "core/Markup.h"
 #include "library/Shell.h"
 #include "media/LessonMedia.h"
 #include "player/BButton.h"

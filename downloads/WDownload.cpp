@@ -1,7 +1,7 @@
 #include "downloads/WDownload.h"
+#include "core/Markup.h"
 #include "downloads/SDownloads.h"
 #include "downloads/Transfer.h"
-#include "library/Markup.h"
 #include "player/BButton.h"
 #include "player/WLoad.h"
 

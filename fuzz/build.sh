@@ -30,7 +30,7 @@ lib() {
 lib coursedocument "$ROOT/library/CourseDocument.cpp"
 lib refreshanswer "$ROOT/library/CourseDocument.cpp" "$ROOT/library/CourseServer.cpp"
 lib coursefile "$ROOT/library/CourseDocument.cpp" "$ROOT/library/CourseFile.cpp"
-lib imagename "$ROOT/library/CourseServer.cpp"
+lib imagename "$ROOT/core/ImageName.cpp" "$ROOT/library/CourseServer.cpp"
 
 rm -rf "$OUT/seeds"
 python3 "$ROOT/fuzz/gen_seeds.py" "$OUT/seeds"

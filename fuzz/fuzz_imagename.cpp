@@ -3,6 +3,7 @@
 // and control characters included). A name the check lets through must stay inside the
 // "data" folder once joined to it, and its image URL must keep the API's host and query
 // and add no fragment. See fuzz/README.md.
+#include "core/ImageName.h"
 #include "fuzz/FuzzCheck.h"
 #include "library/CourseServer.h"
 
@@ -19,7 +20,7 @@ int OrvaFuzzOne(const uint8_t* data, size_t size)
         ? QString(reinterpret_cast<const QChar*>(QByteArray(rest, int(size - 1)).constData()), int(size - 1) / 2)
         : QString::fromUtf8(rest, int(size - 1));
 
-    const bool safe = CourseServer::SafeImageName(name);
+    const bool safe = ImageName::Safe(name);
     const QUrl url = CourseServer::ImageUrl(QStringLiteral("https://h.test/c/?k=1"), name);
     if (!safe)
         return 0;

@@ -1,5 +1,5 @@
 #include "lessons/LImage.h"
-#include "library/Markup.h"
+#include "core/Markup.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #include "lessons/MText.h"
+#include "core/Markup.h"
 #include "lessons/TextLesson.h"
-#include "library/Markup.h"
 
 #include <QResizeEvent>
 #include <QScroller>

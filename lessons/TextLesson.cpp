@@ -1,5 +1,5 @@
 #include "lessons/TextLesson.h"
-#include "library/Markup.h"
+#include "core/Markup.h"
 
 #include <QImageReader>
 #include <QTextBlock>

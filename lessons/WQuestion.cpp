@@ -1,7 +1,7 @@
 #include "lessons/WQuestion.h"
+#include "core/Markup.h"
 #include "lessons/ExamRules.h"
 #include "lessons/LImage.h"
-#include "library/Markup.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

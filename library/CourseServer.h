@@ -1,6 +1,6 @@
 // The course server's requests and answers as plain values: the refresh request's body, the
-// image URL, which image names may be fetched at all, the refresh answer and the content
-// path media URLs carry. No network, no widgets.
+// image URL (which image names may be fetched at all is ImageName's), the refresh answer and
+// the content path media URLs carry. No network, no widgets.
 //
 // The refresh answer (this program's own choice of encoding, which the reference server
 // speaks): a JSON object. "crs": {"info": {...}, "data": [...]} when the stored document is
@@ -25,12 +25,6 @@ QByteArray RefreshBody(const QByteArray& tag, const QByteArray& lid, const QByte
 // name is percent-encoded (its "/" kept), so "?", "#" or "%" in a name cannot change the
 // query or the path.
 QUrl ImageUrl(const QString& api, const QString& name);
-
-// Whether an image name from the server may be fetched and written below "data": not empty,
-// not absolute ("/x", "\x", "C:x", "//host"), no "." or ".." segment, no backslash, no
-// control character, no colon, no empty part ("a//b", "a/"). Names with folder parts
-// ("a/b.png") are allowed.
-bool SafeImageName(const QString& name);
 
 struct Answer {
     bool hasCourse = false;   // "crs" present: info and data replace the stored document

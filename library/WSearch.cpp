@@ -1,7 +1,7 @@
 #include "library/WSearch.h"
 #include "core/Configs.h"
 #include "core/Globals.h"
-#include "library/Markup.h"
+#include "core/Markup.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,5 +1,5 @@
 #include "player/MImage.h"
-#include "library/Markup.h"
+#include "core/Markup.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>

@@ -1,6 +1,6 @@
 #include "player/WSlider.h"
 
-#include "library/Markup.h"
+#include "core/Markup.h"
 #include "player/SClickable.h"
 
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
 // The course server's requests and answers as values: the refresh body byte by byte, image
-// URLs whose names cannot leak into the query, which image names may be written at all, the
-// refresh answer under every kind of odd value, and the content path.
+// URLs whose names cannot leak into the query, the refresh answer under every kind of odd
+// value, and the content path.
 #include "library/CourseServer.h"
 
 #include <QJsonDocument>
@@ -105,45 +105,6 @@ private slots:
         QCOMPARE(u.path(QUrl::FullyDecoded), path);
         QCOMPARE(u.query(QUrl::FullyDecoded), query);
         QVERIFY(!u.hasFragment());
-    }
-
-    void safeImageName_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("safe");
-        QTest::newRow("file") << "a.png" << true;
-        QTest::newRow("folder") << "sub/a.png" << true;
-        QTest::newRow("deep folder") << "a/b/c/d.jpg" << true;
-        QTest::newRow("dots inside") << "a..b/...png" << true;
-        QTest::newRow("hidden file") << ".cover.png" << true;
-        QTest::newRow("query characters") << "a?b#c%d e.png" << true;
-        QTest::newRow("non-Latin") << QString::fromUtf8("\xD8\xAA\xD8\xB5\xD9\x88\xDB\x8C\xD8\xB1.png") << true;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("absolute") << "/etc/x" << false;
-        QTest::newRow("host") << "//x" << false;
-        QTest::newRow("parent") << "../x" << false;
-        QTest::newRow("parent inside") << "a/../../x" << false;
-        QTest::newRow("parent at end") << "a/.." << false;
-        QTest::newRow("current") << "./a" << false;
-        QTest::newRow("current inside") << "a/./b" << false;
-        QTest::newRow("dot dot") << ".." << false;
-        QTest::newRow("dot") << "." << false;
-        QTest::newRow("drive relative") << "C:x" << false;
-        QTest::newRow("drive absolute") << "c:/x" << false;
-        QTest::newRow("UNC") << "\\\\host\\x" << false;
-        QTest::newRow("backslash") << "a\\b" << false;
-        QTest::newRow("backslash parent") << "..\\x" << false;
-        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << false;
-        QTest::newRow("newline") << "a\nb.png" << false;
-        QTest::newRow("C1 control") << QString("a") + QChar(0x85) + "b" << false;
-        QTest::newRow("folder without file") << "a/" << false;
-        QTest::newRow("empty part") << "a//b" << false;
-    }
-    void safeImageName()
-    {
-        QFETCH(QString, name);
-        QFETCH(bool, safe);
-        QCOMPARE(CourseServer::SafeImageName(name), safe);
     }
 
     void readAnswer_data()

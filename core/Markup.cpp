@@ -1,5 +1,5 @@
-#include "library/Markup.h"
-#include "library/CourseServer.h"
+#include "core/Markup.h"
+#include "core/ImageName.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -165,7 +165,7 @@ namespace Markup {
 
 QString DataFile(const QDir& data, const QString& name)
 {
-    if (!CourseServer::SafeImageName(name))
+    if (!ImageName::Safe(name))
         return {};
     const QString root = QFileInfo(data.absolutePath()).canonicalFilePath();
     if (root.isEmpty())

@@ -21,9 +21,9 @@ constexpr qint64 maxImageBytes = 4 * 1024 * 1024;
 constexpr qint64 maxImagePixels = 4096 * 4096;
 
 // The file that an image name from the server stands for inside the course's "data" folder:
-// the name passes the image fetch's own check (CourseServer::SafeImageName: no absolute
-// path, no "." or "..", no colon), and it names a regular file whose real path, links
-// resolved, stays below data. Empty otherwise; nothing is opened to decide.
+// the name passes the image fetch's own check (ImageName::Safe: no absolute path, no "." or
+// "..", no colon), and it names a regular file whose real path, links resolved, stays below
+// data. Empty otherwise; nothing is opened to decide.
 QString DataFile(const QDir& data, const QString& name);
 
 // Rich text for a label (show it as Qt::RichText) from server markup. data is the course's

@@ -3,7 +3,7 @@
 // links open, and tool tips that show names as written.
 #include "Browser.h"
 #include "Shown.h"
-#include "library/Markup.h"
+#include "core/Markup.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
