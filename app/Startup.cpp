@@ -1,11 +1,11 @@
 #include "app/Startup.h"
 #include "app/Style.h"
-#include "app/WDialog.h"
 #include "app/Win.h"
 #include "core/Configs.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Launch.h"
+#include "ui/WDialog.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/WHead.h"
 #include "core/Globals.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -6,8 +6,8 @@
 #include "lessons/ExamRules.h"
 #include "lessons/MExam.h"
 #include "library/WContent.h"
-#include "player/BButton.h"
 #include "player/WMain.h"
+#include "ui/BButton.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -6,7 +6,7 @@
 #include "core/SleepGuard.h"
 #include "media/Decoder.h"
 #include "media/Player.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 

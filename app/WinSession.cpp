@@ -3,7 +3,7 @@
 #include "app/Win.h"
 #include "library/WContent.h"
 
-#include "app/WDialog.h"
+#include "ui/WDialog.h"
 #include "library/WSide.h"
 #include "lessons/MExam.h"
 #include "lessons/MText.h"
@@ -12,7 +12,7 @@
 #include "downloads/SDownloads.h"
 #include "media/Decoder.h"
 #include "media/Player.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 #include "player/MError.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"

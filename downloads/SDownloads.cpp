@@ -8,7 +8,7 @@
 #include "core/Markup.h"
 #include "library/Shell.h"
 #include "media/LessonMedia.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 
 #include <QDir>
 #include <QFileDevice>

@@ -2,8 +2,8 @@
 #include "core/Markup.h"
 #include "downloads/SDownloads.h"
 #include "downloads/Transfer.h"
-#include "player/BButton.h"
-#include "player/WLoad.h"
+#include "ui/BButton.h"
+#include "ui/WLoad.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "lessons/BLoad.h"
-#include "player/WLoad.h"
+#include "ui/WLoad.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "library/SAdd.h"
-#include "app/WDialog.h"
 #include "core/Globals.h"
 #include "library/CourseDocument.h"
 #include "library/CourseStore.h"
 #include "library/Shell.h"
 #include "library/WSearch.h"
 #include "library/WSide.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
+#include "ui/WDialog.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "library/SCourses.h"
 #include "library/WCourse.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

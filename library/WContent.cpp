@@ -1,6 +1,4 @@
 #include "library/WContent.h"
-#include "app/Icon.h"
-#include "app/WDialog.h"
 #include "core/Configs.h"
 #include "core/Globals.h"
 #include "core/Markup.h"
@@ -8,6 +6,8 @@
 #include "library/Shell.h"
 #include "library/WAction.h"
 #include "library/WSegment.h"
+#include "ui/Icon.h"
+#include "ui/WDialog.h"
 
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>

@@ -1,5 +1,4 @@
 #include "library/WCourse.h"
-#include "app/WDialog.h"
 #include "core/Globals.h"
 #include "core/Markup.h"
 #include "library/CourseDocument.h"
@@ -8,6 +7,7 @@
 #include "library/WPane.h"
 #include "library/WSearch.h"
 #include "library/WSide.h"
+#include "ui/WDialog.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 #include "library/LTitle.h"
 #include "core/Configs.h"
 #include "core/Globals.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 
 #include <QFileDialog>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "library/WSPane.h"
-#include "player/BButton.h"
-#include "player/WLoad.h"
+#include "ui/BButton.h"
+#include "ui/WLoad.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

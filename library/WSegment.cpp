@@ -1,7 +1,7 @@
 #include "library/WSegment.h"
-#include "app/Icon.h"
 #include "core/Markup.h"
 #include "library/CourseDocument.h"
+#include "ui/Icon.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>

@@ -7,7 +7,7 @@
 #include "library/SCourses.h"
 #include "library/Shell.h"
 #include "library/WCourse.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 
 #include <QCoreApplication>
 #include <QDir>

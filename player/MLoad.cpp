@@ -1,6 +1,6 @@
 #include "player/MLoad.h"
 #include "core/Globals.h"
-#include "player/WLoad.h"
+#include "ui/WLoad.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

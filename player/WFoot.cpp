@@ -1,10 +1,10 @@
 #include "player/WFoot.h"
 
-#include "player/BButton.h"
 #include "player/LTime.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+#include "ui/BButton.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

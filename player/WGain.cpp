@@ -1,8 +1,8 @@
 #include "player/WGain.h"
 
-#include "player/BButton.h"
 #include "player/SVGIconEngine.h"
 #include "player/WSlider.h"
+#include "ui/BButton.h"
 
 #include <QFile>
 #include <QHBoxLayout>

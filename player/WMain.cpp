@@ -1,13 +1,13 @@
 #include "player/WMain.h"
 #include "core/Configs.h"
 #include "core/Globals.h"
-#include "player/BButton.h"
 #include "player/MError.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"
 #include "player/MVideoC.h"
 #include "player/MVideoG.h"
 #include "player/WFoot.h"
+#include "ui/BButton.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -1,12 +1,12 @@
 #include "settings/SSettings.h"
-#include "app/WDialog.h"
 #include "core/Configs.h"
 #include "core/Globals.h"
 #include "core/Markup.h"
 #include "downloads/SDownloads.h"
-#include "player/BButton.h"
 #include "player/WSlider.h"
 #include "settings/SettingsRules.h"
+#include "ui/BButton.h"
+#include "ui/WDialog.h"
 
 #include <QAbstractItemView>
 #include <QAudioDeviceInfo>

@@ -5,7 +5,7 @@
 // feed the window's slots directly, as the decoder would.
 #include "tst_win.h"
 
-#include "app/WDialog.h"
+#include "ui/WDialog.h"
 #include "library/WSide.h"
 #include "core/SleepGuard.h"
 #include "library/WContent.h"

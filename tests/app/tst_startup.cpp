@@ -1,11 +1,11 @@
 // Start-up: embedded resources, language and direction, the whole sequence, store failure.
 #include "TestStore.h"
 #include "app/Startup.h"
-#include "app/WDialog.h"
 #include "app/Win.h"
 #include "core/Configs.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "ui/WDialog.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,10 +1,10 @@
 // The dialog class and the database-error report built on it.
 #include "TestStore.h"
 #include "app/Startup.h"
-#include "app/WDialog.h"
 #include "app/Win.h"
 #include "core/Configs.h"
 #include "core/Database.h"
+#include "ui/WDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -2,14 +2,14 @@
 // buttons and the shared display helpers.
 #include "tst_win.h"
 #include "Browser.h"
-#include "app/Icon.h"
+#include "ui/Icon.h"
 #include "app/WHead.h"
 #include "library/SAdd.h"
 #include "library/WSide.h"
-#include "app/WDialog.h"
+#include "ui/WDialog.h"
 #include "core/Globals.h"
 #include "media/Decoder.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 

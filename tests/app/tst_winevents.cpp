@@ -4,7 +4,7 @@
 #include "library/WSide.h"
 #include "media/Decoder.h"
 #include "media/Player.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WMain.h"

@@ -14,7 +14,7 @@
 #include "library/WContent.h"
 #include "library/WSide.h"
 #include "media/Decoder.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 
 #include <QJsonObject>
 #include <QLabel>

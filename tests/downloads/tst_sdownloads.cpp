@@ -5,7 +5,6 @@
 #include "Files.h"
 #include "RefServer.h"
 #include "TestStore.h"
-#include "app/Icon.h"
 #include "core/Configs.h"
 #include "core/Database.h"
 #include "core/Globals.h"
@@ -16,8 +15,9 @@
 #include "library/CourseFile.h"
 #include "library/CourseStore.h"
 #include "media/LessonMedia.h"
-#include "player/BButton.h"
-#include "player/WLoad.h"
+#include "ui/BButton.h"
+#include "ui/Icon.h"
+#include "ui/WLoad.h"
 
 #include <QDesktopServices>
 #include <QNetworkProxyFactory>

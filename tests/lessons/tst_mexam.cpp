@@ -16,9 +16,9 @@
 #include "library/CourseStore.h"
 #include "library/WContent.h"
 #include "library/WSide.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 #include "player/MError.h"
-#include "player/WLoad.h"
+#include "ui/WLoad.h"
 #include "player/WMain.h"
 
 #include <QButtonGroup>

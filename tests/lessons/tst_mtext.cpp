@@ -9,7 +9,7 @@
 #include "library/CourseDocument.h"
 #include "library/WContent.h"
 #include "library/WSide.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 #include "player/WMain.h"
 
 #include <QDesktopServices>

@@ -3,8 +3,6 @@
 // With LibraryFixture the pages run over a real store in a temporary data folder.
 #pragma once
 #include "TestStore.h"
-#include "app/Icon.h"
-#include "app/WDialog.h"
 #include "core/Configs.h"
 #include "core/Database.h"
 #include "library/CourseFile.h"
@@ -12,6 +10,8 @@
 #include "library/Shell.h"
 #include "library/WContent.h"
 #include "library/WSide.h"
+#include "ui/Icon.h"
+#include "ui/WDialog.h"
 
 #include <QAction>
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 #include "library/SAdd.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 
 #include <QFile>
 #include <QTemporaryDir>

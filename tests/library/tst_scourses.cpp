@@ -9,8 +9,8 @@
 #include "library/SCourses.h"
 #include "library/WCourse.h"
 #include "library/WSPane.h"
-#include "player/BButton.h"
-#include "player/WLoad.h"
+#include "ui/BButton.h"
+#include "ui/WLoad.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

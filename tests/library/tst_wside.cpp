@@ -9,7 +9,7 @@
 #include "library/SCourses.h"
 #include "library/WSearch.h"
 #include "library/WCourse.h"
-#include "player/BButton.h"
+#include "ui/BButton.h"
 
 #include <QJsonArray>
 #include <QScrollArea>

@@ -2,7 +2,7 @@
 #include "core/Globals.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"
-#include "player/WLoad.h"
+#include "ui/WLoad.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The control bar: its build, the chapter label following the position, the handle held by
 // the user, and the volume and speed sliders opening under the pointer.
-#include "player/BButton.h"
 #include "player/LTime.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+#include "ui/BButton.h"
 
 #include "Shown.h"
 

@@ -1,9 +1,9 @@
 // The volume control: the icon text rewritten for a volume, the rendered waves, mute and
 // unmute, opening the slider on hover; and the icon engine under it.
-#include "player/BButton.h"
 #include "player/SVGIconEngine.h"
 #include "player/WGain.h"
 #include "player/WSlider.h"
+#include "ui/BButton.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,14 +1,14 @@
 // The player screen: panel stacking, the aspect fit, idle hiding, loading and frames.
 #include "core/Configs.h"
 #include "core/Globals.h"
-#include "player/BButton.h"
 #include "player/MError.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"
 #include "player/MVideo.h"
 #include "player/WFoot.h"
-#include "player/WLoad.h"
 #include "player/WMain.h"
+#include "ui/BButton.h"
+#include "ui/WLoad.h"
 
 extern "C" {
 #include <libavutil/frame.h>

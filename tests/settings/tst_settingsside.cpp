@@ -5,8 +5,8 @@
 #include "downloads/SDownloads.h"
 #include "library/SCourses.h"
 #include "library/WSide.h"
-#include "player/BButton.h"
 #include "settings/SSettings.h"
+#include "ui/BButton.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -4,14 +4,14 @@
 // language change, the database reset offer, and the help link.
 #include "Browser.h"
 #include "TestStore.h"
-#include "app/WDialog.h"
 #include "core/Configs.h"
 #include "core/Database.h"
 #include "downloads/SDownloads.h"
-#include "player/BButton.h"
 #include "player/WSlider.h"
 #include "settings/SSettings.h"
 #include "settings/SettingsRules.h"
+#include "ui/BButton.h"
+#include "ui/WDialog.h"
 
 #include <QAudioDeviceInfo>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "player/BButton.h"
+#include "ui/BButton.h"
 
 BButton::BButton(const QString& name, const QString& tip, int iconSize, int width, int height,
                  int bottomPadding)

@@ -1,4 +1,4 @@
-#include "app/Icon.h"
+#include "ui/Icon.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "app/WDialog.h"
+#include "ui/WDialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "player/WLoad.h"
+#include "ui/WLoad.h"
 
 #include <QPainter>
 

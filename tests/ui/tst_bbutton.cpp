@@ -1,5 +1,5 @@
 // The icon button: size rules, icon, focus and padding.
-#include "player/BButton.h"
+#include "ui/BButton.h"
 
 #include <QtTest>
 
