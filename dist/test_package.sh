@@ -43,7 +43,7 @@ dpkg-deb -f "$deb" Description | awk 'length > 80 { bad = 1; print "too long: " 
   || fail "description lines too long"
 # lintian as Debian's archive would run it on the package: no error, no warning; the
 # informational tags are listed for the record.
-lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1 \
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 \
   || { cat "$tmp/lintian.log"; fail "lintian reports errors or warnings"; }
 grep -E '^[EW]: ' "$tmp/lintian.log" && fail "lintian reports errors or warnings"
 sed 's/^/lintian: /' "$tmp/lintian.log"
