@@ -31,6 +31,14 @@ const char* const kUsage =
     "  kivotool probe FILE.kivo\n"
     "See authoring/README.md.\n";
 
+// What --help adds to the usage, and what --version adds to the version.
+const char* const kHelpTail =
+    "  kivotool --help | --version\n"
+    "Exit status: 0 done, 1 the work failed, 2 bad command line. Manual: kivotool(1).\n";
+const char* const kLicence =
+    "License GPL-3.0-or-later: GNU GPL version 3 or later.\n"
+    "This is free software; there is NO WARRANTY, to the extent permitted by law.\n";
+
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -184,9 +192,17 @@ int RunGen(Args& args) {
 
 int main(int argc, char** argv) {
   av_log_set_level(AV_LOG_ERROR);
-  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+  if (argc < 2) {
     std::cerr << kUsage;
-    return argc < 2 ? 2 : 0;
+    return 2;
+  }
+  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    std::cout << kUsage << kHelpTail;
+    return 0;
+  }
+  if (!std::strcmp(argv[1], "--version")) {
+    std::cout << "kivotool " ORVA_VERSION "\n" << kLicence;
+    return 0;
   }
   const std::string command = argv[1];
   Args args(argc, argv);

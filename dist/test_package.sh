@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package, unpacks it into a clean root (nothing is installed on this
-# machine), checks its control data and file list, then uses the unpacked programs alone:
+# machine), checks its control data and file list and that lintian finds no error and no
+# warning in it (its remaining informational tags are printed), then uses the unpacked programs alone:
 # the packaged kivotool and refserver make the demo course file, and the packaged player,
 # started with that file on its command line, shows it on the add-course page. On a private
 # session bus a second start hands its file to the running player and ends; without a bus a
@@ -31,10 +32,21 @@ dpkg-deb -x "$deb" "$tmp/root"
 files=$(cd "$tmp/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 for f in usr/bin/orvaplayer usr/bin/kivotool usr/bin/refserver usr/share/applications/$ID.desktop \
          usr/share/metainfo/$ID.metainfo.xml usr/share/mime/packages/$ID.xml \
-         usr/share/icons/hicolor/scalable/apps/$ID.svg usr/share/icons/hicolor/48x48/apps/$ID.png; do
+         usr/share/icons/hicolor/scalable/apps/$ID.svg usr/share/icons/hicolor/48x48/apps/$ID.png \
+         usr/share/man/man1/orvaplayer.1.gz usr/share/man/man1/kivotool.1.gz usr/share/man/man1/refserver.1.gz \
+         usr/share/doc/orvaplayer/copyright usr/share/doc/orvaplayer/changelog.gz; do
   grep -qx "$f" <<<"$files" || fail "package lacks $f"
 done
-[ "$(grep -vc '^usr/share/icons/' <<<"$files")" = 6 ] || fail "unexpected files: $files"
+[ "$(grep -vc '^usr/share/icons/' <<<"$files")" = 11 ] || fail "unexpected files: $files"
+# Every description line fits (lintian's limit: 80 columns).
+dpkg-deb -f "$deb" Description | awk 'length > 80 { bad = 1; print "too long: " $0 } END { exit bad }' \
+  || fail "description lines too long"
+# lintian as Debian's archive would run it on the package: no error, no warning; the
+# informational tags are listed for the record.
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 \
+  || { cat "$tmp/lintian.log"; fail "lintian reports errors or warnings"; }
+grep -E '^[EW]: ' "$tmp/lintian.log" && fail "lintian reports errors or warnings"
+sed 's/^/lintian: /' "$tmp/lintian.log"
 bin=$tmp/root/usr/bin
 
 # The demo course file, made with the packaged tools.

@@ -25,7 +25,15 @@ const char kUsage[] =
     "usage: refserver --content DIR [--port N] [--log FILE] [--exit-on-eof]\n"
     "                 [--content-tls-cert FILE --content-tls-key FILE]\n"
     "                 [--courses DIR --tls-cert FILE --tls-key FILE [--course-port N]\n"
-    "                  [--course-files OUTDIR] [--update A-B] [--exam-wait N]]\n";
+    "                  [--course-files OUTDIR] [--update A-B] [--exam-wait N]]\n"
+    "       refserver --help | --version\n";
+
+// What --help adds to the usage.
+const char kHelpTail[] =
+    "Serves the files of --content DIR on 127.0.0.1 as the content servers would, and with\n"
+    "--courses DIR the course server over HTTPS. Prints the ports it listens on, runs until\n"
+    "SIGTERM or SIGINT (or, with --exit-on-eof, until its standard input closes).\n"
+    "Exit status: 0 stopped, 1 could not serve, 2 bad command line. Manual: refserver(1).\n";
 
 int Usage(const std::string &message) {
   std::fprintf(stderr, "refserver: %s\n%s", message.c_str(), kUsage);
@@ -60,7 +68,16 @@ int main(int argc, char **argv) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     uint64_t n = 0;
-    if (arg == "--content" && hasValue) {
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s%s", kUsage, kHelpTail);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("refserver %s\n"
+                  "License GPL-3.0-or-later: GNU GPL version 3 or later.\n"
+                  "This is free software; there is NO WARRANTY, to the extent permitted by law.\n",
+                  ORVA_VERSION);
+      return 0;
+    } else if (arg == "--content" && hasValue) {
       content = argv[++i];
     } else if (arg == "--log" && hasValue) {
       logPath = argv[++i];

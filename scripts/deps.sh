@@ -12,7 +12,7 @@ PKGS=(
   ffmpeg libcpp-httplib-dev libssl-dev openssl
   python3-fonttools fonts-dejavu-core
   xvfb xauth pulseaudio pulseaudio-utils libgl1-mesa-dri dbus
-  dpkg-dev file desktop-file-utils appstream shared-mime-info
+  dpkg-dev file desktop-file-utils appstream shared-mime-info lintian man-db
 )
 [ "${1:-}" = "--fuzz" ] && PKGS+=(clang-14 libclang-rt-14-dev)
 
