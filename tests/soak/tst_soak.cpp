@@ -40,7 +40,6 @@
 #include "lessons/MExam.h"
 #include "library/CourseFile.h"
 #include "library/CourseStore.h"
-#include "library/SAdd.h"
 #include "library/WContent.h"
 #include "library/WCourse.h"
 #include "library/WPane.h"
@@ -224,7 +223,6 @@ public:
     std::map<QString, qint64> events;   // actions taken, by kind
     std::map<QString, qint64> reached;  // what they opened
     QStringList findings;               // what must not happen, e.g. a store-error dialog
-    QString courseFile, badCourseFile, storageRoot;
 
     // Random numbers, also for the file-dialog stand-ins.
     int Below(int n) { return n <= 1 ? 0 : int(rng() % quint64(n)); }
@@ -852,5 +850,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSoak)
+// Qt Test ends any test function after 5 minutes; a soak lasts as long as it was asked to (the
+// suite's own time-out still bounds it there).
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSoak test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_soak.moc"
