@@ -34,6 +34,11 @@ struct FileBody {
   }
 };
 
+// The log note of a fault: what was done, and "random" when the random mode chose it.
+std::string Note(const Fault &fault) {
+  return fault.random ? fault.Describe() + " random" : fault.Describe();
+}
+
 }  // namespace
 
 ContentService::ContentService(std::string root, RequestLog &log, const StopSignal &stop,
@@ -88,7 +93,7 @@ void ContentService::Content(const httplib::Request &req, httplib::Response &res
   const std::string file = ResolveFile(root_, target.path);
   const auto fault = rules_.Take(target.hostNumber, target.path, !file.empty());
   if (fault && fault->kind == Fault::Kind::Status) {
-    log_.Append(fault->status, target.url, fault->Describe());
+    log_.Append(fault->status, target.url, Note(*fault));
     if (fault->status >= 300 && fault->status <= 399)
       res.set_header("Location", fault->location.empty() ? target.url : fault->location);
     Text(res, fault->status, "fault " + fault->Describe() + "\n");
@@ -106,7 +111,7 @@ void ContentService::Content(const httplib::Request &req, httplib::Response &res
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   body->start = std::min(ByteOffset(params), size);
   const uint64_t length = size - body->start;
-  log_.Append(200, target.url, fault ? fault->Describe() : std::string());
+  log_.Append(200, target.url, fault ? Note(*fault) : std::string());
   res.status = 200;
 
   if (length == 0) {
@@ -239,9 +244,19 @@ void ContentService::Control(const httplib::Request &req, httplib::Response &res
     }
     rule.id = rules_.Add(rule);
     Text(res, 200, "rule " + rule.Describe() + "\n");
+  } else if (command == "_ctl/faults/random") {
+    RandomFaults random;
+    const std::string error = ParseRandomFaults(params, random);
+    if (!error.empty()) {
+      Text(res, 400, "bad random faults: " + error + "\n");
+      return;
+    }
+    rules_.SetRandom(random);
+    Text(res, 200, random.Describe() + "\n");
   } else if (command == "_ctl/faults") {
     std::string text;
     for (const auto &rule : rules_.List()) text += "rule " + rule.Describe() + "\n";
+    if (rules_.Random().percent > 0) text += rules_.Random().Describe() + "\n";
     Text(res, 200, text);
   } else if (command == "_ctl/faults/clear") {
     rules_.Clear();

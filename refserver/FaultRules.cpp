@@ -74,6 +74,31 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
   return std::string();
 }
 
+std::string RandomFaults::Describe() const {
+  return "random seed=" + std::to_string(seed) + " percent=" + std::to_string(percent);
+}
+
+std::string ParseRandomFaults(const Params &params, RandomFaults &out) {
+  out = RandomFaults();
+  bool hasSeed = false, hasPercent = false;
+  for (const auto &[key, value] : params) {
+    uint64_t n = 0;
+    if (key == "seed") {
+      if (!ParseUInt(value, UINT64_MAX, n)) return "seed must be a number";
+      out.seed = n;
+      hasSeed = true;
+    } else if (key == "percent") {
+      if (!ParseUInt(value, 100, n)) return "percent must be 0..100";
+      out.percent = static_cast<int>(n);
+      hasPercent = true;
+    } else {
+      return "unknown parameter '" + key + "'";
+    }
+  }
+  if (!hasSeed || !hasPercent) return "give seed and percent";
+  return std::string();
+}
+
 int FaultRules::Add(FaultRule rule) {
   std::lock_guard<std::mutex> lock(mutex_);
   rule.id = nextId_++;
@@ -84,6 +109,18 @@ int FaultRules::Add(FaultRule rule) {
 void FaultRules::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   rules_.clear();
+  random_ = RandomFaults();
+}
+
+void FaultRules::SetRandom(const RandomFaults &random) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  random_ = random;
+  generator_.seed(random.seed);
+}
+
+RandomFaults FaultRules::Random() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return random_;
 }
 
 std::vector<FaultRule> FaultRules::List() const {
@@ -101,7 +138,28 @@ std::optional<Fault> FaultRules::Take(int hostNumber, const std::string &path, b
     if (it->remaining > 0 && --it->remaining == 0) rules_.erase(it);
     return fault;
   }
-  return std::nullopt;
+  if (random_.percent == 0) return std::nullopt;
+  // Three draws per request whatever the outcome, so one request's fault does not shift the
+  // draws of the next.
+  const uint64_t chance = generator_() % 100, kind = generator_() % 4, amount = generator_();
+  if (chance >= static_cast<uint64_t>(random_.percent)) return std::nullopt;
+  Fault fault;
+  fault.random = true;
+  static const int kStatuses[] = {500, 502, 503, 504};
+  if (kind == 0 || !fileFound) {
+    fault.kind = Fault::Kind::Status;
+    fault.status = kStatuses[amount % 4];
+  } else if (kind == 1) {
+    fault.kind = Fault::Kind::Close;        // a drop after up to 64 KiB
+    fault.bytes = amount % 65536;
+  } else if (kind == 2) {
+    fault.kind = Fault::Kind::Stall;        // silence after up to 64 KiB
+    fault.bytes = amount % 65536;
+  } else {
+    fault.kind = Fault::Kind::Rate;         // 16 KiB/s .. 272 KiB/s
+    fault.bytes = 16384 + amount % 262144;
+  }
+  return fault;
 }
 
 }  // namespace refserver

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Fault {
   std::string location;   // Status 3xx: Location header (empty: the request's own URL)
   uint64_t bytes = 0;     // Stall: body bytes before stalling; Close: body bytes before
                           // closing; Rate: body bytes per second
+  bool random = false;    // drawn by the random mode, not taken from a rule
   bool NeedsFile() const { return kind != Kind::Status; }
   std::string Describe() const;  // "status=302", "stall=0", "close=1000", "rate=204800"
 };
@@ -32,6 +34,20 @@ struct FaultRule {
   std::string Describe() const;  // "<id> <fault> count=<n|always> host=<n|any> path=<part|any>"
 };
 
+// The random mode: every content request that no rule matches gets, with the given chance, a
+// fault drawn from one generator seeded with `seed`: a 5xx status, a connection closed after
+// a few bytes, a stall or a slow body. The same seed and the same order of requests give the
+// same faults; concurrent clients make the order, so a soak with many connections is only
+// repeatable as far as its requests come in the same order.
+struct RandomFaults {
+  uint64_t seed = 0;
+  int percent = 0;        // 0: off
+  std::string Describe() const;  // "random seed=<s> percent=<p>"
+};
+
+// Reads "seed=S&percent=P" (both required, P 0..100). Empty string on success.
+std::string ParseRandomFaults(const Params &params, RandomFaults &out);
+
 // Builds a rule from control-command parameters. Returns an empty string on success,
 // otherwise a message saying what is wrong.
 std::string ParseFaultRule(const Params &params, FaultRule &out);
@@ -39,16 +55,21 @@ std::string ParseFaultRule(const Params &params, FaultRule &out);
 class FaultRules {
 public:
   int Add(FaultRule rule);  // returns the rule's id
-  void Clear();
+  void Clear();             // also ends the random mode
+  void SetRandom(const RandomFaults &random);   // restarts the generator from the seed
+  RandomFaults Random() const;
   std::vector<FaultRule> List() const;
   // Consumes one use of the oldest rule that matches the request. A rule that needs a file
-  // to deliver its body (stall, close, rate) matches only when fileFound is true.
+  // to deliver its body (stall, close, rate) matches only when fileFound is true. Without a
+  // matching rule the random mode, when on, may give a fault (only a status without a file).
   std::optional<Fault> Take(int hostNumber, const std::string &path, bool fileFound);
 
 private:
   mutable std::mutex mutex_;
   std::vector<FaultRule> rules_;
   int nextId_ = 1;
+  RandomFaults random_;
+  std::mt19937_64 generator_;
 };
 
 }  // namespace refserver

@@ -459,6 +459,57 @@ private slots:
     QVERIFY(LogLines().value(0).endsWith(QStringLiteral(" rate=204800")));
   }
 
+  // The random mode: one seed gives the same faults to the same order of requests, another
+  // seed others; a rule still comes first; percent 0 and clearing end it; bad values are
+  // refused. The requests ask for the last 100 bytes, so slow and cut bodies end at once and
+  // a stall ends with the client's time-out.
+  void randomFaults() {
+    const auto run = [this](int requests) {
+      for (int i = 0; i < requests; ++i) {
+        QNetworkRequest request{QUrl(Url(3, QStringLiteral("bytes=%1").arg(kFileSize - 100)))};
+        request.setTransferTimeout(300);
+        Fetch(proxied_, request);
+      }
+      QStringList outcome;   // "<status> <note>" per request
+      for (const QString &line : LogLines()) outcome << line.section(' ', 1, 1) + " " + line.section(' ', 3);
+      Ctl(QStringLiteral("log/clear"));
+      return outcome;
+    };
+    const auto faulted = [](const QStringList &outcome) {
+      int n = 0;
+      for (const QString &o : outcome) n += o.endsWith(QStringLiteral(" random"));
+      return n;
+    };
+    QCOMPARE(Ctl(QStringLiteral("faults/random?seed=7&percent=50")), QByteArray("random seed=7 percent=50\n"));
+    const QStringList first = run(24);
+    QCOMPARE(first.size(), 24);
+    QVERIFY2(faulted(first) > 0 && faulted(first) < 24, qPrintable(first.join('|')));
+    for (const QString &o : first)
+      QVERIFY2(o == QStringLiteral("200 ") || o.endsWith(QStringLiteral(" random")), qPrintable(o));
+    QVERIFY(Ctl(QStringLiteral("faults")).contains("random seed=7 percent=50"));
+
+    QVERIFY(!Ctl(QStringLiteral("faults/random?seed=7&percent=50")).isNull());
+    QCOMPARE(run(24), first);
+    QVERIFY(!Ctl(QStringLiteral("faults/random?seed=8&percent=50")).isNull());
+    QVERIFY(run(24) != first);
+
+    QVERIFY(!Ctl(QStringLiteral("faults/random?seed=1&percent=100")).isNull());
+    QVERIFY(!Ctl(QStringLiteral("fault?status=418")).isNull());
+    const QStringList all = run(6);
+    QCOMPARE(all.value(0), QStringLiteral("418 status=418"));
+    QCOMPARE(faulted(all), 5);
+
+    QVERIFY(!Ctl(QStringLiteral("faults/random?seed=1&percent=0")).isNull());
+    QCOMPARE(faulted(run(6)), 0);
+    QVERIFY(!Ctl(QStringLiteral("faults/random?seed=1&percent=100")).isNull());
+    QVERIFY(!Ctl(QStringLiteral("faults/clear")).isNull());
+    QCOMPARE(Ctl(QStringLiteral("faults")), QByteArray(""));
+    QCOMPARE(faulted(run(6)), 0);
+
+    for (const char *bad : {"seed=1", "percent=5", "seed=1&percent=101", "seed=x&percent=5", "seed=1&percent=5&host=2"})
+      QVERIFY2(Ctl(QStringLiteral("faults/random?") + bad).isNull(), bad);
+  }
+
   void listensOnLoopbackOnly() {
     QTcpSocket other;  // another loopback address: refused unless bound to a wildcard
     other.connectToHost(QStringLiteral("127.0.0.2"), port_);
