@@ -121,7 +121,8 @@ void SDownloads::Schedule()
         return;
     const DownloadWindow::Plan plan = DownloadWindow::Compute(now(), from, till);
     active = plan.active;
-    timer.start(int(std::min<qint64>(plan.delay, std::numeric_limits<int>::max())));
+    // At most a minute: a machine that slept past a boundary finds out within one.
+    timer.start(int(plan.wake));
     Pause(paused, QByteArray());
 }
 

@@ -45,7 +45,8 @@ public:
     // ranges (a damaged store) are read as off (from) or pulled into from + 1 .. 24 (till).
     void Set(int from, int till);
     // Recomputes whether the window is open, re-arms the timer one second after the next
-    // boundary and applies the pause state.
+    // boundary (or in a minute, when that is sooner: the window is re-checked against the
+    // wall clock at least once a minute) and applies the pause state.
     void Schedule();
     // Pauses (true) or resumes (false) the queue. Pausing stops a running transfer; when mid
     // is the file being fetched it returns only once the transfer has closed that file.
