@@ -224,6 +224,15 @@ void SDownloads::Reset()
     Next();
 }
 
+void SDownloads::Release(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid)
+{
+    // `current` is the item being fetched while `busy` is set (Next sets it first).
+    WDownload* item = current;
+    if (!downloader->busy || !item || item->lid != lid || item->cid != cid || (!mid.isEmpty() && item->mid != mid))
+        return;
+    downloader->Stop(true);
+}
+
 void SDownloads::Update(double progress, int code, int detail)
 {
     WDownload* item = current;
