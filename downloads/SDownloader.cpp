@@ -145,9 +145,10 @@ void SDownloader::OnReadyRead()
         return;
     const int status = current->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // Bodies of redirections and refusals are never written, nor anything once the transfer
-    // is stopped or the file full. They are still read and dropped: left unread they would
-    // fill the reply's buffer, which stops the reading, so the answer would not end before
-    // the transfer time-out.
+    // is stopped or the file full. They are still read and dropped as they come: left unread,
+    // the toolkit keeps a whole error body in memory (the read-buffer limit does not hold
+    // for it), and where the limit does hold it stops reading, so the answer would not end
+    // before the transfer time-out.
     if (current != reply || !run || full || current->error() != QNetworkReply::NoError || status > 299) {
         current->skip(current->bytesAvailable());
         return;

@@ -629,9 +629,10 @@ private slots:
         QCOMPARE(Rows(), 0);
     }
 
-    // The long bodies of redirections and refusals are read and dropped: the status is acted
-    // on when the answer ends, not when the transfer time-out (30 s) gives up on the unread
-    // rest. The hop goes on to the server it names; the refusal ends the item with its code.
+    // The long bodies of redirections and refusals are read and dropped as they come: the
+    // status is acted on when the answer ends, never only when the transfer time-out (30 s)
+    // gives up on an unread rest. The hop goes on to the server it names; the refusal ends
+    // the item with its code; nothing of either body is written.
     void longErrorBodies()
     {
         QTemporaryDir served, local;
