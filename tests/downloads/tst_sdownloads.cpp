@@ -590,9 +590,9 @@ private slots:
         QVERIFY(Queue(1, 1, whole.size(), QStringLiteral("short")) > 0);
         QVERIFY(Queue(1, 2, next.size(), QStringLiteral("next")) > 0);
 
+        std::atomic<qint64> paused{0};   // ms of the player's clock spent in pauses (outlives the page)
         SDownloads page;
         page.show();
-        std::atomic<qint64> paused{0};   // ms of the player's clock spent in pauses
         page.downloader->retryWait = [&paused](const std::atomic<bool>&) { paused += 15000; };
         page.Set(0, 24);
         QTRY_VERIFY_WITH_TIMEOUT(page.Items().size() == 1 && page.Items()[0]->state > 0 && !page.downloader->busy,
