@@ -89,6 +89,7 @@ public:
     // Deletes both variants of the lesson's file in the course folder, stopping it first
     // when it was the last lesson started.
     void Remove(WMedia* item) override;
+    void ReleaseFiles(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid) override;
     // Where the lesson starts: its stored position while "pcont" is on, else (or without a
     // stored position) 0. The decoder still starts at 0 when too little of it is left or fetched.
     int ResumePosition(const WMedia* item) const;

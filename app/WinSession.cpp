@@ -278,10 +278,19 @@ void Win::Remove(WMedia* item)
     // The decoder holds the file open while the lesson plays.
     if (item == lastMedia)
         Stop(false, false);
+    // A scheduled download of the file lets go of it first, or it would go on writing into
+    // (and then report complete) a file that is gone.
+    ReleaseFiles(lid, cid, item->mid);
     // The course folder is the one the decoder plays from.
     const QDir folder(decoder ? decoder->courseDir : QString());
     for (const bool low : {false, true})
         QFile::remove(folder.filePath(LessonFileName(item->mid, low)));
+}
+
+void Win::ReleaseFiles(const QByteArray& lid_, const QByteArray& cid_, const QByteArray& mid)
+{
+    if (downloads)
+        downloads->Release(lid_, cid_, mid);
 }
 
 bool Win::examRunning()

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 constexpr qint64 kReadBuffer = 1 << 20;
 }
@@ -73,11 +75,13 @@ void SDownloader::Abort()
         reply->abort();   // finishes the reply, whose handler ends the transfer
 }
 
-void SDownloader::Begin(const QString& urlTemplate_, const QString& path, qint64 size)
+void SDownloader::Begin(const QString& urlTemplate_, const QString& path_, qint64 size)
 {
     code = -1;
     full = false;
+    idle = 0;
     urlTemplate = urlTemplate_;
+    path = path_;
     file->setFileName(path);
     // Unbuffered: every block is in the file as soon as it is written, so a transfer cut
     // short (the player killed) keeps all it wrote and the next one continues from there.
@@ -118,6 +122,13 @@ void SDownloader::Download(int f_, int n_, int r_)
     f = f_;
     n = n_;
     r = r_;
+    gained = false;
+    // The file was deleted during the pause before this request: what arrives would go into
+    // a file nobody sees.
+    if (Removed()) {
+        End();
+        return;
+    }
     const QString url = Transfer::Url(urlTemplate, f, n, r, file->pos());
     reply = net->get(QNetworkRequest(QUrl(url)));
     // The network thread stops reading once this much waits here, so memory stays flat
@@ -130,12 +141,18 @@ void SDownloader::Download(int f_, int n_, int r_)
 void SDownloader::OnReadyRead()
 {
     QNetworkReply* current = qobject_cast<QNetworkReply*>(sender());
-    if (!current || current != reply || !run || full || reply->error() != QNetworkReply::NoError)
+    if (!current)
         return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // Bodies of redirections and refusals are never written.
-    if (status > 299)
+    const int status = current->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Bodies of redirections and refusals are never written, nor anything once the transfer
+    // is stopped or the file full. They are still read and dropped as they come: left unread,
+    // the toolkit keeps a whole error body in memory (the read-buffer limit does not hold
+    // for it), and where the limit does hold it stops reading, so the answer would not end
+    // before the transfer time-out.
+    if (current != reply || !run || full || current->error() != QNetworkReply::NoError || status > 299) {
+        current->skip(current->bytesAvailable());
         return;
+    }
     // Nothing beyond the expected total is written: a longer body is cut there and the
     // request ends, as the file is complete.
     const qint64 room = total - file->pos();
@@ -149,6 +166,10 @@ void SDownloader::OnReadyRead()
         const qint64 more = file->write(block.constData() + written, block.size() - written);
         if (more > 0)
             written += more;
+    }
+    if (written > 0) {
+        gained = true;
+        idle = 0;
     }
     if (written != block.size()) {
         code = 3;
@@ -174,23 +195,39 @@ void SDownloader::OnFinished()
     // A redirection is followed only to the server it names, never to its Location; the
     // toolkit reports an unfollowed redirection without an error, so its status decides.
     const bool failed = error != QNetworkReply::NoError || (status >= 300 && status <= 399);
-    if (failed && run && !full) {
+    // An answer that ends well but brings nothing (the server has no more of the file) is
+    // retried like a failure, after the pause, instead of being asked for again at once.
+    const bool empty = !failed && !gained && status > 0 && status < 300;
+    if ((failed || empty) && run && !full) {
         if (status >= 300 && status <= 399) {
-            Download(f, status - 300, 0);
-            return;
-        }
-        if (status < 300) {
-            retryWait(run);
-            if (run) {
-                Download(f, n, r + 1);
+            if (!NoProgress(status)) {
+                Download(f, status - 300, 0);
                 return;
+            }
+        } else if (status < 300) {
+            if (!empty || !NoProgress(status)) {
+                retryWait(run);
+                if (run) {
+                    Download(f, n, r + 1);
+                    return;
+                }
             }
         } else if (status == 400) {
-            if (file->resize(0) && file->seek(0)) {
-                Download(0, 0, 0);
-                return;
+            // The answer before was a 400 too, and nothing came in between.
+            const bool again = idle > 0 && idleStatus == 400;
+            if (!NoProgress(status)) {
+                if (again)
+                    retryWait(run);
+                if (!run) {
+                    End();
+                    return;
+                }
+                if (file->resize(0) && file->seek(0)) {
+                    Download(0, 0, 0);
+                    return;
+                }
+                code = 400;
             }
-            code = 400;
         } else {
             code = status;
         }
@@ -198,10 +235,36 @@ void SDownloader::OnFinished()
     End();
 }
 
+bool SDownloader::NoProgress(int status)
+{
+    idleStatus = status;
+    if (++idle < kNoProgressRounds)
+        return false;
+    code = kNoProgress;
+    return true;
+}
+
+bool SDownloader::Removed() const
+{
+    // Compared by identity, not by name: a file deleted and made again at the same path (by
+    // the player's own fetch) is another file than the one this transfer holds open.
+    struct stat open {}, named {};
+    if (::fstat(file->handle(), &open) != 0)
+        return true;
+    if (open.st_nlink == 0 || ::stat(QFile::encodeName(path).constData(), &named) != 0)
+        return true;
+    return open.st_dev != named.st_dev || open.st_ino != named.st_ino;
+}
+
 void SDownloader::End()
 {
     const qint64 position = file->pos();
-    report(total > 0 ? double(position) / double(total) : 1.0, code, int(file->error()));
+    double progress = total > 0 ? double(position) / double(total) : 1.0;
+    // A file deleted under the transfer is not complete, however much was written into it:
+    // the item stays queued and starts again from an empty file.
+    if (Removed())
+        progress = 0;
+    report(progress, code, int(file->error()));
     file->close();
     busy = false;
 }

@@ -13,7 +13,29 @@
 // Outcome codes of the final report: -1 ended without error before the file was complete
 // (interrupted, stopped, or the server sent only part); 0 complete (progress 1); 1 not enough
 // free space; 2 open or positioning failure; 3 short write (both with the file error number
-// as detail); otherwise the HTTP status (above 400) that ended the transfer.
+// as detail); 4 the server answers without sending the rest of the file (kNoProgress below);
+// otherwise the HTTP status (above 400) that ended the transfer.
+//
+// Answers that bring no byte: a server that answers but never sends the rest (it holds a
+// shorter file than the course document says, it keeps naming a server by 3xx, or it keeps
+// refusing the request with 400) must not be asked again at once, for ever. Such an answer
+// (a 2xx that ends without a byte, a 3xx, a 400) is a round without progress:
+// - an empty 2xx is retried like a transport failure: after the pause, from the same place,
+//   with the next retry count (so the scheme alternates);
+// - a 3xx still moves to the server it names at once (so a chain of them is bounded by the
+//   cap below);
+// - a 400 still empties the file and starts again from its beginning at once, unless the
+//   answer before it was a 400 too, with no byte in between: then the pause comes first;
+// - after kNoProgressRounds such rounds in a row the transfer ends with code 4, which keeps
+//   the item out of the queue until the user resets the errors.
+// Transport failures (no answer, a dropped connection, a time-out) are not counted: they are
+// retried without limit, as a night without network would otherwise fail the whole queue.
+// Any byte written starts the count again.
+//
+// The file may be deleted while it is being fetched (the user deletes the lesson's file or
+// the course's files). A transfer checks that its open file is still the one at its path
+// before each request and before it reports the file complete; a file that is gone ends the
+// transfer with code -1 and progress 0, so the item is never taken for complete.
 #pragma once
 #include <QObject>
 #include <QString>
@@ -56,6 +78,11 @@ public:
     // (which does not block the transfer). Tests put in their own figure.
     std::function<qint64(const QString& path)> freeSpace;
 
+    // The outcome code of a transfer stopped after kNoProgressRounds answers in a row that
+    // brought no byte.
+    static constexpr int kNoProgress = 4;
+    static constexpr int kNoProgressRounds = 5;
+
     // The thread the transfer runs on.
     QThread* Thread() const { return thread; }
 
@@ -66,6 +93,11 @@ private:
     void OnFinished();
     void End();
     void Abort();
+    // An answer of that status without a byte: counts it; true when the transfer is to end
+    // (the cap is reached, code set) rather than go on.
+    bool NoProgress(int status);
+    // The open file is no longer the one at its path (deleted, or replaced).
+    bool Removed() const;
 
     const Report report;
     QThread* thread;
@@ -78,4 +110,8 @@ private:
     int code = -1;
     int f = 3, n = 0, r = 0;   // the open request's layout version, server and retry count
     bool full = false;         // the file reached `total`: what else arrives is not written
+    bool gained = false;       // the open request wrote at least one byte
+    int idle = 0;              // answers in a row that brought no byte
+    int idleStatus = 0;        // the status of the last of them
+    QString path;              // the file's path, to tell a deleted file
 };

@@ -121,7 +121,8 @@ void SDownloads::Schedule()
         return;
     const DownloadWindow::Plan plan = DownloadWindow::Compute(now(), from, till);
     active = plan.active;
-    timer.start(int(std::min<qint64>(plan.delay, std::numeric_limits<int>::max())));
+    // At most a minute: a machine that slept past a boundary finds out within one.
+    timer.start(int(plan.wake));
     Pause(paused, QByteArray());
 }
 
@@ -221,6 +222,15 @@ void SDownloads::Reset()
     }
     reset->hide();
     Next();
+}
+
+void SDownloads::Release(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid)
+{
+    // `current` is the item being fetched while `busy` is set (Next sets it first).
+    WDownload* item = current;
+    if (!downloader->busy || !item || item->lid != lid || item->cid != cid || (!mid.isEmpty() && item->mid != mid))
+        return;
+    downloader->Stop(true);
 }
 
 void SDownloads::Update(double progress, int code, int detail)

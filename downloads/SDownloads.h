@@ -45,7 +45,8 @@ public:
     // ranges (a damaged store) are read as off (from) or pulled into from + 1 .. 24 (till).
     void Set(int from, int till);
     // Recomputes whether the window is open, re-arms the timer one second after the next
-    // boundary and applies the pause state.
+    // boundary (or in a minute, when that is sooner: the window is re-checked against the
+    // wall clock at least once a minute) and applies the pause state.
     void Schedule();
     // Pauses (true) or resumes (false) the queue. Pausing stops a running transfer; when mid
     // is the file being fetched it returns only once the transfer has closed that file.
@@ -59,6 +60,12 @@ public:
     void Delete(WDownload* item);
     // Clears every item's error and starts the queue again.
     void Reset();
+    // Files of a course are about to be deleted: a transfer of one of them (of the lesson mid,
+    // either variant, or of any lesson of the course when mid is empty) is stopped, and this
+    // returns only once it has closed the file. The queue is not paused: the stopped
+    // transfer's report goes on with it, so an item still in the list is fetched again from
+    // an empty file (or fails as its folder is gone).
+    void Release(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid);
     // The transfer's report; called on the transfer's thread, it takes effect on the GUI
     // thread for the item being fetched at the moment of the call.
     void Update(double progress, int code, int detail);

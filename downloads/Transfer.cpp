@@ -30,6 +30,7 @@ const char* TooltipKey(int code)
     case 1: return QT_TRANSLATE_NOOP("WDownload", "File Space.");
     case 2: return QT_TRANSLATE_NOOP("WDownload", "File Open %1.");
     case 3: return QT_TRANSLATE_NOOP("WDownload", "File Write %1.");
+    case 4: return QT_TRANSLATE_NOOP("WDownload", "DL Short.");
     case 498: return QT_TRANSLATE_NOOP("WDownload", "DL Expired.");
     case 499: return QT_TRANSLATE_NOOP("WDownload", "DL Limited.");
     default: return nullptr;

@@ -25,7 +25,9 @@ QString Suffix(int r);
 QString Url(const QString& urlTemplate, int f, int n, int r, qint64 bytes);
 
 // The translation key of an outcome code's tool tip (context "WDownload"), or nullptr when
-// the code has no text of its own (-1, 0 and HTTP statuses other than 498 and 499).
+// the code has no text of its own (-1, 0 and HTTP statuses other than 498 and 499). Code 4
+// (the server answers without sending the rest of the file) says the server does not have
+// the whole file.
 const char* TooltipKey(int code);
 
 // The translated tool tip of an outcome code, "%1" filled with detail; empty when the code

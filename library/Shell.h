@@ -24,6 +24,9 @@ public:
     virtual void Stop(bool keepView, bool quitting) = 0;
     // Deletes both variants of the lesson's file, stopping it first when it plays.
     virtual void Remove(WMedia* item) = 0;
+    // Files of the course (of the lesson mid, or all of them when mid is empty) are about to
+    // be deleted: a scheduled download writing one of them lets go of it before this returns.
+    virtual void ReleaseFiles(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid) = 0;
     // True, after telling the user, while an exam attempt runs.
     virtual bool ExamActive() = 0;
     // Opens a course: refresh from the course server, then the course page.

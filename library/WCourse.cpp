@@ -97,9 +97,17 @@ QList<QAction*> WCourse::MenuActions(QMenu* menu)
     });
     entry(tr("Delete Files"), [this, top] {
         const QString folder = path;
+        const QByteArray l = lid, c = cid;
+        const QPointer<QWidget> window(top);
         (new WDialog(top))
             ->Button(tr("Cancel"), {})
-            ->Button(tr("Delete Files"), [folder] { QDir(folder).removeRecursively(); })
+            ->Button(tr("Delete Files"),
+                     [folder, l, c, window] {
+                         // A scheduled download must not go on writing into the folder.
+                         if (Shell* shell = Shell::Of(window))
+                             shell->ReleaseFiles(l, c, QByteArray());
+                         QDir(folder).removeRecursively();
+                     })
             ->Message(tr("Delete %1 Files?").arg(searchName.toHtmlEscaped()), true);
     });
     entry(tr("Delete Course"), [this, top] {

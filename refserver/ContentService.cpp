@@ -96,7 +96,14 @@ void ContentService::Content(const httplib::Request &req, httplib::Response &res
     log_.Append(fault->status, target.url, Note(*fault));
     if (fault->status >= 300 && fault->status <= 399)
       res.set_header("Location", fault->location.empty() ? target.url : fault->location);
-    Text(res, fault->status, "fault " + fault->Describe() + "\n");
+    if (fault->bytes > 0) {
+      // A long body (an error page, say) that the client has to read to the end before the
+      // answer is complete.
+      res.status = fault->status;
+      res.set_content(std::string(static_cast<size_t>(fault->bytes), 'x'), "text/plain");
+    } else {
+      Text(res, fault->status, "fault " + fault->Describe() + "\n");
+    }
     return;
   }
 

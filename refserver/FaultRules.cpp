@@ -4,7 +4,8 @@ namespace refserver {
 
 std::string Fault::Describe() const {
   switch (kind) {
-    case Kind::Status: return "status=" + std::to_string(status);
+    case Kind::Status:
+      return "status=" + std::to_string(status) + (bytes ? " body=" + std::to_string(bytes) : "");
     case Kind::Stall: return "stall=" + std::to_string(bytes);
     case Kind::Close: return "close=" + std::to_string(bytes);
     case Kind::Rate: return "rate=" + std::to_string(bytes);
@@ -23,11 +24,13 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
   out = FaultRule();
   int kinds = 0;
   bool hasLocation = false;
+  uint64_t body = 0;
   for (const auto &[key, value] : params) {
     uint64_t n = 0;
     if (key == "status" || key == "stall" || key == "close" || key == "rate") {
       if (++kinds > 1) return "give exactly one of status, stall, close, rate";
-    } else if (key != "count" && key != "host" && key != "path" && key != "location") {
+    } else if (key != "count" && key != "host" && key != "path" && key != "location" &&
+               key != "body") {
       return "unknown parameter '" + key + "'";
     }
     if (key == "status") {
@@ -60,6 +63,10 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
     } else if (key == "path") {
       if (value.empty()) return "path needs a non-empty text";
       out.pathPart = value;
+    } else if (key == "body") {
+      if (!ParseUInt(value, kMaxStatusBody, n) || n == 0)
+        return "body needs a length of 1.." + std::to_string(kMaxStatusBody);
+      body = n;
     } else if (key == "location") {
       if (value.empty() || value.find_first_of("\r\n") != std::string::npos)
         return "location needs a URL on one line";
@@ -68,6 +75,10 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
     }
   }
   if (kinds == 0) return "give one of status, stall, close, rate";
+  if (body) {
+    if (out.fault.kind != Fault::Kind::Status) return "body goes with a status only";
+    out.fault.bytes = body;
+  }
   if (hasLocation && (out.fault.kind != Fault::Kind::Status || out.fault.status < 300 ||
                       out.fault.status > 399))
     return "location goes with a 3xx status only";

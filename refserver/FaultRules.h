@@ -13,16 +13,21 @@
 
 namespace refserver {
 
+// The longest body a status rule may ask for (it is held in memory while it is sent).
+constexpr uint64_t kMaxStatusBody = 64u << 20;
+
 struct Fault {
   enum class Kind { Status, Stall, Close, Rate };
   Kind kind = Kind::Status;
   int status = 0;         // Status: the status to answer
   std::string location;   // Status 3xx: Location header (empty: the request's own URL)
   uint64_t bytes = 0;     // Stall: body bytes before stalling; Close: body bytes before
-                          // closing; Rate: body bytes per second
+                          // closing; Rate: body bytes per second; Status: the body's length
+                          // (0: a short text)
   bool random = false;    // drawn by the random mode, not taken from a rule
   bool NeedsFile() const { return kind != Kind::Status; }
-  std::string Describe() const;  // "status=302", "stall=0", "close=1000", "rate=204800"
+  std::string Describe() const;  // "status=302", "status=503 body=N", "stall=0", "close=1000",
+                                 // "rate=204800"
 };
 
 struct FaultRule {

@@ -411,6 +411,10 @@
         <translation>لا يمكن الوصول إلى هذا الجزء لأحد الأسباب: عدم اجتياز الاختبار المطلوب مسبقًا، أو عدم دفع الأقساط، أو غير ذلك. تواصل مع الدعم لمزيد من المعلومات.</translation>
     </message>
     <message>
+        <source>DL Short.</source>
+        <translation>لا يملك الخادم الملف كاملًا. حاول مرة أخرى لاحقًا عبر «مسح الأخطاء».</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>حذف من التنزيل</translation>
     </message>

@@ -411,6 +411,10 @@
         <translation>It is not possible to access this article due to one of the reasons of not passing the prerequisite exam, not paying the installments or... Contact support for more information.</translation>
     </message>
     <message>
+        <source>DL Short.</source>
+        <translation>The server does not have the whole file. Try again later with Reset Errors.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>Download Delete</translation>
     </message>

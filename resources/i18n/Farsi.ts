@@ -411,6 +411,10 @@
         <translation>دسترسی به این بخش به یکی از دلایل قبول نشدن در آزمون پیش‌نیاز، پرداخت نکردن اقساط یا ... ممکن نیست. برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
     </message>
     <message>
+        <source>DL Short.</source>
+        <translation>سرور همهٔ فایل را ندارد. بعداً با «پاک کردن خطاها» دوباره امتحان کنید.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>حذف از دانلود</translation>
     </message>

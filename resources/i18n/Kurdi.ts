@@ -411,6 +411,10 @@
         <translation>دەستگەیشتن بەم بەشە بەهۆی یەکێک لە هۆکارەکانی تێنەپەڕاندنی تاقیکردنەوەی پێشمەرج، نەدانی قیستەکان یان ... ناکرێت. بۆ زانیاریی زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
     </message>
     <message>
+        <source>DL Short.</source>
+        <translation>ڕاژەکار هەموو فایلەکەی نییە. دواتر بە «سڕینەوەی هەڵەکان» دووبارە هەوڵ بدەرەوە.</translation>
+    </message>
+    <message>
         <source>Delete</source>
         <translation>سڕینەوە لە دابەزاندن</translation>
     </message>

@@ -16,8 +16,11 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/socket.h>
 
@@ -31,10 +34,12 @@ public:
     };
     struct Action {
         // Drop: headers, then the connection closes; Untrusted (a TLS connection only): the
-        // handshake offers a certificate of a CA nobody trusts, and no request arrives.
-        enum Kind { Serve, Status, Drop, Close, Stall, Extra, Hold, Untrusted } kind = Serve;
+        // handshake offers a certificate of a CA nobody trusts, and no request arrives;
+        // Trickle: the whole body, in pieces 50 ms apart.
+        enum Kind { Serve, Status, Drop, Close, Stall, Extra, Hold, Untrusted, Trickle } kind = Serve;
         int status = 200;   // Status: the status (body "refused", Location for 3xx)
-        qint64 bytes = 0;   // Close, Hold: body bytes before closing or going silent; Extra: bytes beyond the file
+        qint64 bytes = 0;   // Close, Hold: body bytes before closing or going silent; Extra: bytes
+                            // beyond the file; Trickle: the size of a piece
     };
 
     QByteArray file;            // what is served
@@ -161,6 +166,20 @@ private:
         socket->write(head);
         if (action.kind == Action::Hold) {
             socket->write(body.left(int(action.bytes)));
+            return;
+        }
+        if (action.kind == Action::Trickle) {
+            auto* timer = new QTimer(socket);
+            auto sent = std::make_shared<qint64>(0);
+            connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent, piece = action.bytes] {
+                socket->write(body.mid(int(*sent), int(piece)));
+                *sent += piece;
+                if (*sent >= body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                }
+            });
+            timer->start(50);
             return;
         }
         if (action.kind == Action::Close) {

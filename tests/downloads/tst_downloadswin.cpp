@@ -14,6 +14,7 @@
 #include "library/WContent.h"
 #include "library/WSide.h"
 #include "media/Decoder.h"
+#include "media/LessonMedia.h"
 #include "ui/BButton.h"
 
 #include <QJsonObject>
@@ -153,6 +154,64 @@ private slots:
         QTRY_COMPARE(win->decoder->pendingStarts.load(), 0);
         win->Stop(false, false);
         QVERIFY(!list->paused);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    }
+
+    // Deleting files the queue is fetching stops that transfer first: "Delete File" of the
+    // lesson and "Delete Files" of its course return only once the transfer has let go of
+    // the file, so nothing goes on writing into a deleted file. Files of another course or
+    // lesson leave it running. The queue is not paused: the item is fetched again.
+    void deleteStopsTransfer()
+    {
+        QTcpServer silent;   // takes every content request and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), silent.serverPort()));
+        QList<QTcpSocket*> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] { held << silent.nextPendingConnection(); });
+
+        WinFixture<> f;
+        Win* win = f.win.get();
+        QTemporaryDir folder;
+        CourseFile file;
+        file.lid = Key(1);
+        file.cid = Key(101);
+        file.tag = QByteArray::fromHex("9a3c51e07b2d48f6");
+        file.cpath = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+        file.cdomain = QStringLiteral(".cdn.orva.test");
+        QSqlError error;
+        QCOMPARE(int(CourseStore::Add(file, folder.path(), &error)), int(CourseStore::AddResult::Added));
+        const CourseDocument doc = CourseDocument::Read(QByteArray("{}"), QByteArray(Content), QByteArray("{}"));
+        auto* video = static_cast<WMedia*>(WContent::Make(doc.items[0], win->side));
+        auto* audio = static_cast<WMedia*>(WContent::Make(doc.items[1], win->side));
+        win->lid = Key(1);
+        win->cid = Key(101);
+        win->decoder->courseDir = folder.path();
+        const QString path = folder.filePath(LessonFileName(video->mid, false));
+
+        int id = 0;
+        QCOMPARE(CourseStore::QueueDownload(Key(1), Key(101), video->mid, false, 1000, video->name, &id).type(),
+                 QSqlError::NoError);
+        SDownloads* list = win->downloads;
+        list->Set(0, 24);
+        list->Append(id, Key(1), Key(101), video->mid, 0, 1000, video->name);
+        QTRY_VERIFY(held.size() == 1 && list->downloader->busy);
+        QVERIFY(QFile::exists(path));
+
+        // Other files: the transfer goes on.
+        win->Remove(audio);
+        win->ReleaseFiles(Key(2), Key(101), QByteArray());
+        QVERIFY(list->downloader->busy);
+
+        // "Delete File" of the lesson being fetched.
+        win->Remove(video);
+        QVERIFY(!list->downloader->busy);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!list->paused);
+        QTRY_VERIFY(held.size() == 2 && list->downloader->busy);   // fetched again, from an empty file
+
+        // "Delete Files" of its course.
+        win->ReleaseFiles(Key(1), Key(101), QByteArray());
+        QVERIFY(!list->downloader->busy);
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     }
 };

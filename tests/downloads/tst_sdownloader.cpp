@@ -17,7 +17,18 @@
 #include <csignal>
 #include <sys/resource.h>
 
+Q_DECLARE_METATYPE(MiniServer::Action)
+
 namespace {
+// n copies of a value.
+template <class T> QList<T> Times(int n, const T& value)
+{
+    QList<T> list;
+    for (int i = 0; i < n; ++i)
+        list << value;
+    return list;
+}
+
 struct Report {
     double progress;
     int code;
@@ -29,9 +40,15 @@ class Reports {
 public:
     void Add(double p, int code, int detail)
     {
-        QMutexLocker lock(&mutex);
-        list.append({p, code, detail});
+        {
+            QMutexLocker lock(&mutex);
+            list.append({p, code, detail});
+        }
+        if (hook)
+            hook(p);
     }
+    // Called on the transfer's thread after each report (set before the transfer starts).
+    std::function<void(double progress)> hook;
     QList<Report> All()
     {
         QMutexLocker lock(&mutex);
@@ -191,6 +208,112 @@ private slots:
         QCOMPARE(reports->Last().progress, 1234.0 / server.file.size());
         QVERIFY(Read(path) == server.file.left(1234));
         QCOMPARE(waits, 0);
+    }
+
+    // Answers that bring no byte are not asked for again at once, without end: an empty
+    // answer (the server's file is shorter than expected) is retried after the pause like a
+    // transport failure; a 3xx naming the server it came from moves at once; a 400 empties
+    // the file and starts again at once, but after the pause when the answer before brought
+    // nothing either. Five such answers in a row end the transfer with code 4; a byte in
+    // between starts the count again. Transport failures are not counted.
+    void noProgress_data()
+    {
+        using A = MiniServer::Action;
+        QTest::addColumn<int>("have");      // bytes in the file at the start
+        QTest::addColumn<int>("missing");   // bytes the server lacks at the end of the file
+        QTest::addColumn<QList<A>>("script");
+        QTest::addColumn<QStringList>("requests");   // scheme, server, r, f, bytes
+        QTest::addColumn<int>("waits");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("kept");   // bytes in the file at the end
+        const int all = 300000, most = all - 5000;
+        QTest::newRow("server's file short") << most << 5000 << QList<A>{}
+                                             << QStringList{"http 0 0 3 295000", "https 0 1 3 295000",
+                                                            "http 0 2 3 295000", "https 0 3 3 295000",
+                                                            "http 0 4 3 295000"}
+                                             << 4 << 4 << most;
+        const QList<A> again300 = Times(5, A{A::Status, 300});
+        QTest::newRow("3xx naming its own server") << 5000 << 0 << again300
+                                                   << QStringList(Times(5, QStringLiteral("http 0 0 3 5000"))) << 0 << 4
+                                                   << 5000;
+        QTest::newRow("repeated 400") << 5000 << 0 << Times(5, A{A::Status, 400})
+                                      << QStringList{"http 0 0 3 5000", "http 0 0 0 0", "http 0 0 0 0",
+                                                     "http 0 0 0 0", "http 0 0 0 0"}
+                                      << 3 << 4 << 0;
+        QTest::newRow("transport failures are not counted")
+            << 5000 << 0
+            << QList<A>{{A::Status, 300}, {A::Status, 300}, {A::Drop}, {A::Status, 300}, {A::Drop}, {A::Status, 300},
+                        {A::Status, 300}}
+            << QStringList{"http 0 0 3 5000", "http 0 0 3 5000", "http 0 0 3 5000", "https 0 1 3 5000",
+                           "http 0 0 3 5000", "https 0 1 3 5000", "http 0 0 3 5000"}
+            << 2 << 4 << 5000;
+        QTest::newRow("a byte starts the count again")
+            << 5000 << 0
+            << (again300.mid(0, 4) + QList<A>{{A::Close, 200, 1000}} + again300.mid(0, 4) + QList<A>{{A::Serve}})
+            << (QStringList(Times(5, QStringLiteral("http 0 0 3 5000"))) + QStringList{"https 0 1 3 6000"}
+                + QStringList(Times(4, QStringLiteral("http 0 0 3 6000"))))
+            << 1 << -1 << all;
+    }
+    void noProgress()
+    {
+        QFETCH(int, have);
+        QFETCH(int, missing);
+        QFETCH(QList<MiniServer::Action>, script);
+        QFETCH(int, kept);
+        const QByteArray whole = server.file;
+        server.file = whole.left(whole.size() - missing);
+        QVERIFY(Write(path, whole.left(have)));
+        server.script = script;
+        const bool ran = Run(whole.size());
+        server.file = whole;
+        QVERIFY(ran);
+        QStringList seen;
+        for (const MiniServer::Request& q : server.requests)
+            seen << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(q.tls ? "https" : "http", q.path.section(QLatin1Char('/'), 1, 1), q.Param("r"),
+                             q.Param("f"), q.Param("bytes"));
+        QTEST(seen, "requests");
+        QTEST(waits, "waits");
+        QTEST(reports->Last().code, "code");
+        QCOMPARE(reports->Last().progress, double(kept) / whole.size());
+        QVERIFY(Read(path) == whole.left(kept));
+    }
+
+    // A file deleted (or replaced) under the transfer is never reported complete: not when
+    // the rest went into the deleted file, nor when the transfer would continue after the
+    // pause from the length of a file that is gone. It ends with -1 and progress 0.
+    void removedFile_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("deleted while written") << "written";
+        QTest::newRow("deleted during the pause") << "pause";
+        QTest::newRow("replaced during the pause") << "replaced";
+    }
+    void removedFile()
+    {
+        QFETCH(QString, when);
+        if (when == QLatin1String("written")) {
+            server.script = {{MiniServer::Action::Trickle, 200, 100000}};
+            reports->hook = [this](double progress) {
+                if (progress > 0 && progress < 1)
+                    QFile::remove(path);
+            };
+        } else {
+            server.script = {{MiniServer::Action::Close, 200, 100000}};
+            d->retryWait = [this, when](const std::atomic<bool>&) {
+                ++waits;
+                QFile::remove(path);
+                if (when == QLatin1String("replaced"))
+                    Write(path, QByteArray(10, 'n'));
+            };
+        }
+        QVERIFY(Run(server.file.size()));
+        for (const Report& r : reports->All())
+            QVERIFY(r.progress < 1);
+        QCOMPARE(reports->Last().code, -1);
+        QCOMPARE(reports->Last().progress, 0.0);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(QFile::exists(path), when == QLatin1String("replaced"));
     }
 
     // A body longer than the expected size is written only up to that size.

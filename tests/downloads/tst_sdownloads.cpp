@@ -20,6 +20,7 @@
 #include "ui/WLoad.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QNetworkProxyFactory>
 #include <QDir>
 #include <QJsonObject>
@@ -99,6 +100,44 @@ class TestSDownloads : public QObject {
                + LessonFileName(Mid(mid), false);
     }
 
+    // The reference server with HTTPS content as well, so both schemes of the retries reach
+    // it: its CA made in tls and trusted, the player's proxy setting pointing at it. Undone
+    // by the returned guard.
+    struct TlsContent {
+        ~TlsContent()
+        {
+            QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
+            qunsetenv("ORVA_HTTP_PROXY");
+        }
+    };
+    static std::unique_ptr<TlsContent> StartTls(RefServer& server, const QString& served, const QTemporaryDir& tls)
+    {
+        QProcess make;
+        make.start(QStringLiteral("bash"), {QStringLiteral(MAKE_CA), tls.path()});
+        if (!make.waitForFinished(60000) || make.exitCode() != 0)
+            return nullptr;
+        if (!server.Start(served, {QStringLiteral("--content-tls-cert"), tls.filePath(QStringLiteral("content.pem")),
+                                   QStringLiteral("--content-tls-key"), tls.filePath(QStringLiteral("content.key"))}))
+            return nullptr;
+        auto guard = std::make_unique<TlsContent>();
+        qputenv("ORVA_HTTP_PROXY", QByteArray("127.0.0.1:") + QByteArray::number(server.port));
+        qputenv("ORVA_CA_FILE", tls.filePath(QStringLiteral("ca.pem")).toLocal8Bit());
+        QString error;
+        if (!App::UseHttpProxy(&error) || !App::TrustExtraCa(&error))
+            return nullptr;
+        return guard;
+    }
+
+    // The logged requests for one lesson's file.
+    static QList<RefServer::Request> For(const QList<RefServer::Request>& log, int mid)
+    {
+        QList<RefServer::Request> mine;
+        for (const RefServer::Request& r : log)
+            if (r.path.endsWith(LessonFileName(Mid(mid), false)))
+                mine << r;
+        return mine;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -143,6 +182,7 @@ private slots:
         const DownloadWindow::Plan plan = DownloadWindow::Compute(At(now), from, till);
         QTEST(plan.active, "active");
         QTEST(plan.delay, "delay");
+        QCOMPARE(plan.wake, qMin(plan.delay, qint64(60000)));
     }
 
     // Set arms the timer for the next boundary; Off hides the pause button, shows its notice
@@ -155,7 +195,12 @@ private slots:
         page.Set(22, 24);
         QVERIFY(!page.active);
         QVERIFY(page.timer.isActive());
-        QCOMPARE(page.timer.interval(), 3601000);
+        // One second after the opening, an hour on; the timer re-checks within a minute.
+        QCOMPARE(page.timer.interval(), 60000);
+        clock = At(QStringLiteral("21:59:30.000"));
+        emit page.timer.timeout({});
+        QVERIFY(!page.active);
+        QCOMPARE(page.timer.interval(), 31000);
         QVERIFY(page.pause->isVisible());
         QVERIFY(!page.off->isVisible());
         QCOMPARE(page.pause->icon().cacheKey(), page.pauseIcon.cacheKey());
@@ -164,7 +209,7 @@ private slots:
         clock = At(QStringLiteral("22:00:01.000"));
         emit page.timer.timeout({});
         QVERIFY(page.active);
-        QCOMPARE(page.timer.interval(), 7199000 + 1000);
+        QCOMPARE(page.timer.interval(), 60000);
         QCOMPARE(page.pause->icon().cacheKey(), page.pauseOn.cacheKey());
 
         page.Set(-1, 24);
@@ -177,7 +222,10 @@ private slots:
         QVERIFY(page.pause->isVisible());
         QVERIFY(!page.off->isVisible());
         QVERIFY(page.active);
-        QCOMPARE(page.timer.interval(), 3599000 + 1000);
+        QCOMPARE(page.timer.interval(), 60000);
+        clock = At(QStringLiteral("22:59:59.500"));
+        page.Schedule();
+        QCOMPARE(page.timer.interval(), 1500);
     }
 
     // Hours a damaged store may hold: a start outside the day is off, an end is pulled into
@@ -318,6 +366,7 @@ private slots:
         QTest::newRow("free space") << 1 << 0 << "File Space.";
         QTest::newRow("open") << 2 << 5 << "File Open 5.";
         QTest::newRow("write") << 3 << 2 << "File Write 2.";
+        QTest::newRow("server without the whole file") << 4 << 0 << "DL Short.";
         QTest::newRow("expired") << 498 << 0 << "DL Expired.";
         QTest::newRow("limited") << 499 << 0 << "DL Limited.";
         QTest::newRow("other status") << 404 << 0 << "";
@@ -519,6 +568,103 @@ private slots:
         QCOMPARE(log[1].status, 200);
         QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
         qunsetenv("ORVA_HTTP_PROXY");
+    }
+
+    // A content server that holds less than the course document says: the rest is asked for
+    // again only after the pause, alternating the scheme, and after five answers in a row
+    // without a byte the item stops with its own error, keeps what was written and lets the
+    // queue go on. Over 60 s of the player's clock (the pauses counted, not slept) that is
+    // six requests. "Reset Errors" tries it again.
+    void serverWithoutWholeFile()
+    {
+        QTemporaryDir served, local, tls;
+        RefServer server;
+        const auto guard = StartTls(server, served.path(), tls);
+        QVERIFY(guard);
+        const QByteArray whole = Random(120000, 8), next = Random(30000, 9);
+        const QByteArray held = whole.left(whole.size() - 5000);
+        QVERIFY(QDir().mkpath(QFileInfo(Served(served.path(), 1, 1)).path()));
+        QVERIFY(Write(Served(served.path(), 1, 1), held));
+        QVERIFY(Write(Served(served.path(), 1, 2), next));
+        AddCourse(1, local.path());
+        QVERIFY(Queue(1, 1, whole.size(), QStringLiteral("short")) > 0);
+        QVERIFY(Queue(1, 2, next.size(), QStringLiteral("next")) > 0);
+
+        std::atomic<qint64> paused{0};   // ms of the player's clock spent in pauses (outlives the page)
+        SDownloads page;
+        page.show();
+        page.downloader->retryWait = [&paused](const std::atomic<bool>&) { paused += 15000; };
+        page.Set(0, 24);
+        QTRY_VERIFY_WITH_TIMEOUT(page.Items().size() == 1 && page.Items()[0]->state > 0 && !page.downloader->busy,
+                                 30000);
+        WDownload* item = page.Items()[0];
+        QCOMPARE(item->name, QStringLiteral("short"));
+        QCOMPARE(item->state, 4);
+        QVERIFY(item->error && item->error->isVisible());
+        QCOMPARE(item->error->toolTip(), QStringLiteral("DL Short."));
+        QCOMPARE(item->percent->text(), QStringLiteral("95%"));
+        QVERIFY(page.reset->isVisible());
+        QVERIFY(Read(local.filePath(LessonFileName(Mid(1), false))) == held);
+        QVERIFY(Read(local.filePath(LessonFileName(Mid(2), false))) == next);   // the queue went on
+        QCOMPARE(Rows(), 1);
+
+        QCOMPARE(paused.load(), qint64(60000));
+        QStringList seen;
+        for (const RefServer::Request& r : For(server.Log(), 1))
+            seen << QStringLiteral("%1 %2 r=%3 bytes=%4").arg(r.scheme).arg(r.status).arg(r.Attempt()).arg(r.Bytes());
+        QCOMPARE(seen, (QStringList{"http 200 r=0 bytes=0", "http 200 r=0 bytes=115000", "https 200 r=1 bytes=115000",
+                                    "http 200 r=2 bytes=115000", "https 200 r=3 bytes=115000",
+                                    "http 200 r=4 bytes=115000"}));
+        // Nothing more is asked for it while it shows the error.
+        page.Schedule();
+        QTest::qWait(300);
+        QCOMPARE(For(server.Log(), 1).size(), 6);
+
+        // The server gets the whole file; "Reset Errors" fetches the rest.
+        QVERIFY(Write(Served(served.path(), 1, 1), whole));
+        page.reset->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page.Items().isEmpty() && !page.downloader->busy, 30000);
+        QVERIFY(Read(local.filePath(LessonFileName(Mid(1), false))) == whole);
+        QCOMPARE(For(server.Log(), 1).last().Bytes(), qint64(115000));
+        QCOMPARE(Rows(), 0);
+    }
+
+    // The long bodies of redirections and refusals are read and dropped as they come: the
+    // status is acted on when the answer ends, never only when the transfer time-out (30 s)
+    // gives up on an unread rest. The hop goes on to the server it names; the refusal ends
+    // the item with its code; nothing of either body is written.
+    void longErrorBodies()
+    {
+        QTemporaryDir served, local;
+        RefServer server;
+        QVERIFY(server.Start(served.path()));
+        const QByteArray a = Random(100000, 10), b = Random(100000, 11);
+        QVERIFY(QDir().mkpath(QFileInfo(Served(served.path(), 1, 1)).path()));
+        QVERIFY(Write(Served(served.path(), 1, 1), a));
+        QVERIFY(Write(Served(served.path(), 1, 2), b));
+        AddCourse(1, local.path());
+        QVERIFY(Queue(1, 1, a.size(), QStringLiteral("moved")) > 0);
+        QVERIFY(Queue(1, 2, b.size(), QStringLiteral("refused")) > 0);
+        QVERIFY(server.Fault(QStringLiteral("status=302&body=16000000&path=") + LessonFileName(Mid(1), false)));
+        QVERIFY(server.Fault(QStringLiteral("status=503&body=16000000&path=") + LessonFileName(Mid(2), false)));
+
+        SDownloads page;
+        QElapsedTimer clock;
+        clock.start();
+        page.Set(0, 24);
+        QTRY_VERIFY_WITH_TIMEOUT(page.Items().size() == 1 && page.Items()[0]->state > 0 && !page.downloader->busy,
+                                 60000);
+        // Well inside one time-out for both answers together, however slow the machine.
+        QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(page.Items()[0]->name, QStringLiteral("refused"));
+        QCOMPARE(page.Items()[0]->state, 503);
+        QVERIFY(Read(local.filePath(LessonFileName(Mid(1), false))) == a);
+        QCOMPARE(QFileInfo(local.filePath(LessonFileName(Mid(2), false))).size(), 0);
+        QStringList seen;
+        for (const RefServer::Request& r : server.Log())
+            seen << QStringLiteral("%1 dl%2 %3").arg(r.status).arg(r.host).arg(r.path.section(QLatin1Char('/'), -1));
+        QCOMPARE(seen, (QStringList{"302 dl0 " + LessonFileName(Mid(1), false), "200 dl2 " + LessonFileName(Mid(1), false),
+                                    "503 dl0 " + LessonFileName(Mid(2), false)}));
     }
 
     // A new row (the course page's "Add to Download List") is appended and fetched at once

@@ -54,6 +54,7 @@ public:
     QList<QPair<QByteArray, QByteArray>> opened;
     QList<QSqlError> dbErrors;
     QStringList calls;   // the page-switching calls in order: Stop, CloseCourse, Idle, ShowSide
+    QStringList released;   // ReleaseFiles: "lid cid [mid]" in hex
     int examAsked = 0;
     bool courseOpen = false;
     bool examRunning = false;
@@ -63,6 +64,10 @@ public:
     void Start(WContent* item) override { started << item; }
     void Stop(bool, bool) override { calls << QStringLiteral("Stop"); }
     void Remove(WMedia* item) override { removed << item; }
+    void ReleaseFiles(const QByteArray& l, const QByteArray& c, const QByteArray& mid) override
+    {
+        released << QString::fromLatin1(l.toHex() + ' ' + c.toHex() + ' ' + mid.toHex()).trimmed();
+    }
     bool ExamActive() override
     {
         ++examAsked;

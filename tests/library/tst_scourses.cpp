@@ -354,7 +354,10 @@ private slots:
         file.close();
         l.side->Home();
         WCourse* c = l.Entry("course");
+        // The window is asked to stop a download into the folder first, on the delete only.
+        const QString key = QString::fromLatin1(c->lid.toHex() + ' ' + c->cid.toHex());
         for (const QString& answer : {QStringLiteral("Cancel"), QStringLiteral("Delete Files")}) {
+            QVERIFY(l.f.win->released.isEmpty());   // nothing yet, nor after Cancel
             QMenu menu;
             l.Action(c, &menu, "Delete Files")->trigger();
             QTRY_COMPARE(Dialogs(l.f.win.get()).size(), 1);
@@ -366,6 +369,7 @@ private slots:
         }
         QVERIFY(!QDir(l.Path(1)).exists());
         QVERIFY(QDir(l.folder.path()).exists());
+        QCOMPARE(l.f.win->released, QStringList{key});
         QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"1"});
         QCOMPARE(Entries(l.side).size(), 1);
     }

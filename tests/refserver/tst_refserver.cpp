@@ -281,6 +281,9 @@ private slots:
     QTest::newRow("fault host not a number") << "GET /_ctl/fault?status=500&host=dl3" + end << 400;
     QTest::newRow("fault unknown parameter") << "GET /_ctl/fault?status=500&colour=red" + end << 400;
     QTest::newRow("location without 3xx") << "GET /_ctl/fault?status=500&location=http://x/" + end << 400;
+    QTest::newRow("body without status") << "GET /_ctl/fault?close=3&body=10" + end << 400;
+    QTest::newRow("empty body length") << "GET /_ctl/fault?status=404&body=0" + end << 400;
+    QTest::newRow("body too long") << "GET /_ctl/fault?status=404&body=67108865" + end << 400;
     QTest::newRow("unknown command") << "GET /_ctl/nothing" + end << 404;
     QTest::newRow("control with DELETE") << "DELETE /_ctl/log" + end << 405;
     // Without the content certificate there is no HTTPS content to tunnel to.
@@ -336,6 +339,9 @@ private slots:
     QTest::newRow("403") << 403 << "" << "";
     QTest::newRow("503") << 503 << "" << "";
     QTest::newRow("501") << 501 << "" << "";
+    // A long error page, read to its end.
+    QTest::newRow("404 with a 3 MB body") << 404 << "&body=3000000" << "";
+    QTest::newRow("302 with a 3 MB body") << 302 << "&body=3000000" << Url(3, "bytes=0&r=0&f=3&v=33");
   }
   void statusFaults() {
     QFETCH(int, status);
@@ -353,7 +359,12 @@ private slots:
     QCOMPARE(Ctl(QStringLiteral("faults")), QByteArray(""));
     const QStringList lines = LogLines();
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0].section(' ', 1), QStringLiteral("%1 %2 status=%1").arg(status).arg(url));
+    const qint64 body = extra.startsWith(QStringLiteral("&body=")) ? extra.mid(6).toLongLong() : 0;
+    if (body)
+      QVERIFY(faulted.body == QByteArray(int(body), 'x'));
+    QCOMPARE(lines[0].section(' ', 1),
+             QStringLiteral("%1 %2 status=%1").arg(status).arg(url) +
+                 (body ? QStringLiteral(" body=%1").arg(body) : QString()));
   }
 
   void ruleOrderAndLifetime() {
