@@ -117,6 +117,23 @@ qint64 Remaining(qint64 failedAt, int wait, qint64 now)
     return failedAt + qint64(wait) * 60 - now;
 }
 
+int ServerWait(const QByteArray& header)
+{
+    const QByteArray text = header.trimmed();
+    bool number = false;
+    const qint64 wait = text.toLongLong(&number);
+    if (number)
+        return int(qBound<qint64>(INT_MIN, wait, INT_MAX));
+    // Too large for 64 bits: still a number, so still a wait (or, negative, none).
+    int start = text.startsWith('-') || text.startsWith('+') ? 1 : 0;
+    if (text.size() <= start)
+        return 0;
+    for (int i = start; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
+    return text.startsWith('-') ? INT_MIN : INT_MAX;
+}
+
 qint64 ServerWaitStamp(qint64 now, int w, int wait)
 {
     return now + w - qint64(wait) * 60;

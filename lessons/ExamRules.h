@@ -18,7 +18,7 @@
 //   answered question is still listed, so the server can count them itself.
 // - A negative time limit counts as none; a negative wait, or a negative wait from the
 //   server, lets the exam start again at once. Minutes beyond what seconds in an int hold are
-//   cut to that.
+//   cut to that, and so is a server's wait beyond an int (ServerWait).
 // - A selected option index above 127 cannot be written either; such options only exist with
 //   more than 128 options, and the index is then written as 127.
 #pragma once
@@ -81,6 +81,11 @@ int Seconds(int minutes);
 // Seconds left of a wait: last failed attempt (epoch seconds, 0 for none) + wait minutes
 // * 60 - now. Above 0 means the exam must wait.
 qint64 Remaining(qint64 failedAt, int wait, qint64 now);
+// The server's wait from the exam check's "x-wait" header, in seconds: a decimal number
+// (spaces around it and a sign allowed) read as 64 bits and clamped to what an int holds, so
+// a wait too large for an int is the longest wait, never none; a number too large even for 64
+// bits counts as the largest of its sign. Anything else (absent, empty, not a number) is 0.
+int ServerWait(const QByteArray& header);
 // The time stamp that makes Remaining give the server's wait w from now.
 qint64 ServerWaitStamp(qint64 now, int w, int wait);
 

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <climits>
+
 using namespace ExamRules;
 
 namespace {
@@ -135,6 +137,35 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(WaitSpan(seconds), text);
         QCOMPARE(WaitText(seconds), U("› شرکت مجدد در آزمون پس از: ") + text);
+    }
+
+    // The server's wait is read as 64 bits and clamped: a wait too large for an int is the
+    // longest wait, never none.
+    void serverWait_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("absent") << QByteArray() << 0;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("plain") << QByteArray("90") << 90;
+        QTest::newRow("spaces around") << QByteArray(" 90 ") << 90;
+        QTest::newRow("largest int") << QByteArray("2147483647") << INT_MAX;
+        QTest::newRow("one past an int") << QByteArray("2147483648") << INT_MAX;
+        QTest::newRow("2^32 (reads 0 as 32 bits)") << QByteArray("4294967296") << INT_MAX;
+        QTest::newRow("largest 64 bits") << QByteArray("9223372036854775807") << INT_MAX;
+        QTest::newRow("beyond 64 bits") << QByteArray("99999999999999999999999") << INT_MAX;
+        QTest::newRow("negative") << QByteArray("-5") << -5;
+        QTest::newRow("negative beyond an int") << QByteArray("-4294967296") << INT_MIN;
+        QTest::newRow("negative beyond 64 bits") << QByteArray("-99999999999999999999999") << INT_MIN;
+        QTest::newRow("not a number") << QByteArray("soon") << 0;
+        QTest::newRow("digits then text") << QByteArray("12ab") << 0;
+        QTest::newRow("a sign alone") << QByteArray("-") << 0;
+    }
+    void serverWait()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(int, wait);
+        QCOMPARE(ServerWait(header), wait);
     }
 
     // Shown at once, then one lower each second; the tick after the one that showed 1 ends

@@ -320,15 +320,24 @@ private slots:
         QCOMPARE(s.win->current, s.Row(Gated));
     }
 
-    // No answer from the server: the exam does not start, and the user may try again.
+    // A failed answer from the server, a redirection included (it names the very address
+    // asked, so following it would be answered 200): the exam does not start, nothing is
+    // followed, and the user may try again.
+    void failedCheckShowsTheConnectionError_data()
+    {
+        QTest::addColumn<int>("status");
+        for (int status : {500, 404, 301, 302, 307, 308})
+            QTest::newRow(qPrintable(QString::number(status))) << status;
+    }
     void failedCheckShowsTheConnectionError()
     {
+        QFETCH(int, status);
         Scene s;
         QVERIFY(s.Make(tls));
         auto* exam = s.Row<WExam>(Online);
         s.win->Start(exam);
         MExam* m = s.Screen();
-        QVERIFY(!s.server.Ctl("course?status=500&kind=exam").isEmpty());
+        QVERIFY(!s.server.Ctl(QStringLiteral("course?status=%1&kind=exam").arg(status)).isEmpty());
         s.Click(m->startButton);
         QVERIFY(m->startButton->busy);
         QVERIFY(m->startButton->spinner->isVisible());
@@ -338,10 +347,43 @@ private slots:
         QVERIFY(!exam->running);
         QVERIFY(m->block->isHidden());
         QVERIFY(m->startButton->isVisible());
+        QVERIFY(m->timer->isHidden());
+        QCOMPARE(ExamRules::FailedAt(exam->mid), qint64(0));
         QCOMPARE(s.server.Log(" exam").size(), 1);
         s.Click(m->startButton);
         QVERIFY(m->connection->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        QCOMPARE(s.server.Log(" exam").size(), 2);
+    }
+
+    // A wait beyond what an int holds is the longest wait, not none: the attempt does not
+    // begin.
+    void serverWaitBeyondAnInt_data()
+    {
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("2^32") << "4294967296";
+        QTest::newRow("beyond 64 bits") << "99999999999999999999";
+    }
+    void serverWaitBeyondAnInt()
+    {
+        QFETCH(QString, wait);
+        Scene s;
+        QVERIFY(s.Make(tls));
+        QVERIFY(!s.server.Ctl("exam?wait=" + wait).isEmpty());
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m->waiting->isVisible(), 10000);
+        QVERIFY(!exam->running);
+        QVERIFY(m->block->isHidden());
+        QVERIFY(m->startButton->isHidden());
+        QCOMPARE(m->waiting->text(), ExamRules::WaitText(INT_MAX));
+        // Kept across a restart like any server wait.
+        s.Restart();
+        s.win->Start(s.Row<WExam>(Online));
+        QCOMPARE(s.Screen()->waiting->text(), ExamRules::WaitText(INT_MAX));
+        QVERIFY(s.Screen()->startButton->isHidden());
     }
 
     // An offline exam without a time limit: no check, no countdown; a failure uploads nothing
