@@ -197,6 +197,9 @@ private:
     void Services();
     void ExamScreen();
     void CheckUpdate();
+    // Shows the update check's notice (UpdateCheck::Newer or Required) in the error panel; an
+    // unsupported build also loses its sidebar.
+    void UpdateNotice(int verdict);
     // Window buttons (Win.cpp).
     void Pin();
     void Minimize();
@@ -214,5 +217,6 @@ private:
     void SleepRule();
 
     int clock = 0;              // the one-second timer
+    int updateWaiting = 0;      // an update notice that came during an exam attempt, shown at its end
     bool closeWaiting = false;  // a close request came while the window was being built
 };

@@ -22,6 +22,13 @@ void Win::ExamScreen()
     exam->stackUnder(main->sideButton);
     exam->setFixedSize(main->size());
     exam->hide();
+    // An update notice that came during the attempt is shown once it is over.
+    exam->ended = [this] {
+        const int waiting = updateWaiting;
+        updateWaiting = 0;
+        if (waiting)
+            UpdateNotice(waiting);
+    };
     exam->check = [this](const QByteArray& id, std::function<void(int, int)> done) { ExamCheck(id, done); };
     exam->upload = [this](const QByteArray& body) { Upload(-2, body, false); };
     exam->passed = [this](WExam* item) {

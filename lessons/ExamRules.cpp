@@ -81,12 +81,14 @@ QString Clock(int seconds)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString Countdown::Tick(bool* ended)
+Countdown::Countdown(qint64 now, int seconds) : seconds(qMax(0, seconds)), end(now + qMax(0, seconds) + 1) {}
+
+QString Countdown::Tick(qint64 now, bool* ended)
 {
-    const QString text = Clock(counter);
-    --counter;
-    *ended = counter == -1;
-    return text;
+    // A clock set back must not add time beyond the whole duration.
+    const qint64 left = qMin<qint64>(end - now, seconds);
+    *ended = left <= 0;
+    return Clock(int(qMax<qint64>(0, left)));
 }
 
 QString WaitSpan(int r)
@@ -204,6 +206,46 @@ bool SetFailedAt(const QByteArray& exam, qint64 seconds)
     q.addBindValue(exam);
     q.addBindValue(seconds);
     return q.exec();
+}
+
+qint64 StartedAt(const QByteArray& exam)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT started FROM examstarts WHERE id=?"));
+    q.addBindValue(exam);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+bool SetStartedAt(const QByteArray& exam, qint64 seconds)
+{
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS examstarts (id BLOB PRIMARY KEY, started INTEGER)")))
+        return false;
+    q.prepare(QStringLiteral("REPLACE INTO examstarts (id, started) VALUES (?, ?)"));
+    q.addBindValue(exam);
+    q.addBindValue(seconds);
+    return q.exec();
+}
+
+void ClearStartedAt(const QByteArray& exam)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM examstarts WHERE id=?"));
+    q.addBindValue(exam);
+    q.exec();   // no table: nothing to clear
+}
+
+qint64 SettleInterrupted(const QByteArray& exam)
+{
+    const qint64 failed = FailedAt(exam);
+    const qint64 started = StartedAt(exam);
+    if (started <= 0)
+        return failed;
+    ClearStartedAt(exam);
+    if (started <= failed)
+        return failed;
+    SetFailedAt(exam, started);
+    return started;
 }
 
 bool StorePassed(const QByteArray& lid, const QString& examId)

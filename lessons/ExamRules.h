@@ -19,6 +19,9 @@
 // - A negative time limit counts as none; a negative wait, or a negative wait from the
 //   server, lets the exam start again at once. Minutes beyond what seconds in an int hold are
 //   cut to that, and so is a server's wait beyond an int (ServerWait).
+// - An attempt that never ended (the program was killed or the machine went off while it
+//   ran) counts as a failed attempt made when it began: its retake wait runs from then. Its
+//   answers are unknown, so no result is uploaded for it.
 // - A selected option index above 127 cannot be written either; such options only exist with
 //   more than 128 options, and the index is then written as 127.
 #pragma once
@@ -49,14 +52,17 @@ QPair<int, int> Cell(const std::array<int, 4>& positions, int option);
 // Seconds as "hh:mm:ss" (the attempt countdown).
 QString Clock(int seconds);
 
-// The attempt countdown. Each tick shows the counter, then lowers it; the tick that has just
-// taken it from 0 to -1 (the one that showed "00:00:00") ends the attempt. So the first tick
-// shows the full duration again.
+// The attempt countdown, a deadline on the wall clock: the attempt ends seconds + 1 seconds
+// after it began, so, ticking once a second, the first tick shows the full duration again
+// and the tick that shows "00:00:00" ends it. Time the machine spends suspended counts, so
+// sleeping does not lengthen the limit; a clock set back never shows more than the whole
+// duration.
 struct Countdown {
-    int counter = 0;
-    explicit Countdown(int seconds) : counter(seconds) {}
-    // The text to show; *ended is set on the last tick.
-    QString Tick(bool* ended);
+    int seconds = 0;   // the duration
+    qint64 end = 0;    // epoch seconds at which the attempt is over
+    Countdown(qint64 now, int seconds);
+    // The text to show at now; *ended is set once the deadline is reached.
+    QString Tick(qint64 now, bool* ended);
 };
 
 // "%1d/" days (from 86400 s), "%1:" hours (from 3600 s), "%1:" minutes (from 60 s), then the
@@ -115,6 +121,17 @@ QByteArray AddPassed(const QByteArray& userState, const QString& examId);
 // statement fails; writing it replaces the row.
 qint64 FailedAt(const QByteArray& exam);
 bool SetFailedAt(const QByteArray& exam, qint64 seconds);
+// Store: the start of the exam's running attempt (epoch seconds), kept from its beginning to
+// its end so an attempt cut short by a crash still counts as failed; 0 when none or when the
+// statement fails. Kept in the table "examstarts" (id BLOB PRIMARY KEY, started INTEGER),
+// created by the first write, so older stores open unchanged.
+qint64 StartedAt(const QByteArray& exam);
+bool SetStartedAt(const QByteArray& exam, qint64 seconds);
+void ClearStartedAt(const QByteArray& exam);
+// Store: an attempt left unfinished by an earlier run becomes the failed attempt it was: the
+// time of the last failed attempt becomes its start (unless a later failure is kept), and
+// the start is forgotten. Returns the time of the last failed attempt afterwards.
+qint64 SettleInterrupted(const QByteArray& exam);
 // Store: records the exam as passed in the user state of the licence lid (read, added to,
 // written back in compact JSON). A licence without a row gets one holding just the state.
 bool StorePassed(const QByteArray& lid, const QString& examId);

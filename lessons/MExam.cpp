@@ -5,6 +5,7 @@
 #include "library/WContent.h"
 
 #include <QDateTime>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -72,6 +73,18 @@ void MExam::resizeEvent(QResizeEvent* e)
     PlaceTimer();
 }
 
+void MExam::hideEvent(QHideEvent* e)
+{
+    QScrollArea::hideEvent(e);
+    // Leaving the screen (another item opened) makes a pending check late; a minimised
+    // window is not leaving it.
+    if (!e->spontaneous()) {
+        ++generation;
+        if (startButton)
+            startButton->Busy(false);
+    }
+}
+
 void MExam::PlaceTimer()
 {
     timer->adjustSize();
@@ -84,6 +97,8 @@ void MExam::Show(WExam* item)
     if (!item)
         return;
     if (item == exam) {
+        ++generation;
+        startButton->Busy(false);
         for (WQuestion* q : questions)
             q->Clear();
         show();
@@ -97,7 +112,16 @@ void MExam::Show(WExam* item)
     attemptTimer->setInterval(tickMs);
     waitTimer->setInterval(tickMs);
 
-    const qint64 remaining = ExamRules::Remaining(ExamRules::FailedAt(exam->mid), exam->wait, now());
+    // An attempt an earlier run left unfinished counts as failed when it began; a passed
+    // exam keeps no such attempt.
+    qint64 failedAt;
+    if (exam->passed) {
+        ExamRules::ClearStartedAt(exam->mid);
+        failedAt = ExamRules::FailedAt(exam->mid);
+    } else {
+        failedAt = ExamRules::SettleInterrupted(exam->mid);
+    }
+    const qint64 remaining = ExamRules::Remaining(failedAt, exam->wait, now());
     if (remaining > 0)
         ShowWaiting(int(qMin<qint64>(remaining, INT_MAX)));
     else
@@ -106,6 +130,7 @@ void MExam::Show(WExam* item)
 
 void MExam::Forget()
 {
+    ++generation;
     attemptTimer->stop();
     waitTimer->stop();
     timer->hide();
@@ -113,7 +138,11 @@ void MExam::Forget()
     wait.reset();
     questions.clear();
     delete takeWidget();
+    // The widgets went with the content: nothing may reach them any more.
     content = nullptr;
+    title = feature = connection = timeOver = waiting = result = nullptr;
+    block = nullptr;
+    endButton = startButton = nullptr;
     exam = nullptr;
 }
 
@@ -125,6 +154,7 @@ void MExam::Build(WExam* item)
     questions.clear();
     delete takeWidget();
     exam = item;
+    ++generation;
 
     content = new QWidget;
     content->setStyleSheet(QLatin1String(ContentStyle));
@@ -202,10 +232,12 @@ void MExam::StartAttempt()
     startButton->Busy(true);
     connection->hide();
     WExam* asked = exam;
+    const int asking = generation;
     QPointer<MExam> self(this);
-    check(exam->mid, [self, asked](int error, int w) {
-        // The screen may show another exam by now: the answer is for the one asked about.
-        if (!self || self->exam != asked)
+    check(exam->mid, [self, asked, asking](int error, int w) {
+        // The answer is for the screen as it was asked from: another exam shown since, the
+        // same one shown again, another item opened or the course page rebuilt make it late.
+        if (!self || self->generation != asking || self->exam != asked || !self->isVisible())
             return;
         self->startButton->Busy(false);
         if (error != 0) {
@@ -225,9 +257,16 @@ void MExam::StartAttempt()
 
 void MExam::Begin()
 {
+    // A running attempt keeps its answers and its countdown.
+    if (!exam || exam->running)
+        return;
     for (WQuestion* q : questions)
         q->Clear();
     exam->running = true;
+    // Until the attempt ends, its start is kept: killed now, it still counts as failed.
+    // Attempts after a pass are practice and never start a wait.
+    if (!exam->passed && exam->wait != 0)
+        ExamRules::SetStartedAt(exam->mid, now());
     block->show();
     endButton->show();
     result->hide();
@@ -238,7 +277,7 @@ void MExam::Begin()
         timer->setText(ExamRules::Clock(seconds));
         timer->show();
         PlaceTimer();
-        countdown = std::make_unique<ExamRules::Countdown>(seconds);
+        countdown = std::make_unique<ExamRules::Countdown>(now(), seconds);
         attemptTimer->setInterval(tickMs);
         attemptTimer->start();
     }
@@ -249,8 +288,7 @@ void MExam::Tick()
     if (!countdown)
         return;
     bool ended = false;
-    timer->setText(ExamRules::Clock(countdown->counter));
-    countdown->Tick(&ended);
+    timer->setText(countdown->Tick(now(), &ended));
     if (ended) {
         timeOver->show();
         End();
@@ -294,6 +332,9 @@ void MExam::End()
         block->show();
         startButton->hide();
     }
+    // The failure's own time (written above) or the pass takes over from the kept start.
+    if (!wasPassed)
+        ExamRules::ClearStartedAt(exam->mid);
     // Once passed, attempts are practice: neither sent nor recorded.
     if (!wasPassed && (passedNow || exam->online)) {
         exam->passed = passedNow;
@@ -302,6 +343,8 @@ void MExam::End()
         if (passedNow && passed)
             passed(exam);
     }
+    if (ended)
+        ended();
 }
 
 void MExam::ShowWaiting(int seconds)

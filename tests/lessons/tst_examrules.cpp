@@ -98,21 +98,36 @@ private slots:
         QCOMPARE(Cell(p, 6), qMakePair(3, 0));
     }
 
-    // The first tick shows the full time again; the tick that shows "00:00:00" ends it.
+    // Ticking once a second, the first tick shows the full time again and the tick that
+    // shows "00:00:00" ends it; the deadline is on the wall clock, so a machine that slept
+    // past it ends the attempt at its first tick, and a clock set back adds nothing.
     void attemptCountdown()
     {
         QCOMPARE(Clock(3661), QStringLiteral("01:01:01"));
         QCOMPARE(Clock(300), QStringLiteral("00:05:00"));
-        Countdown c(60);
+        Countdown c(1000, 60);
         bool ended = false;
         QStringList shown;
-        for (int i = 0; i < 60; ++i) {
-            shown << c.Tick(&ended);
+        for (int i = 1; i <= 60; ++i) {
+            shown << c.Tick(1000 + i, &ended);
             QVERIFY2(!ended, qPrintable(shown.last()));
         }
         QCOMPARE(shown.first(), QStringLiteral("00:01:00"));
         QCOMPARE(shown.last(), QStringLiteral("00:00:01"));
-        QCOMPARE(c.Tick(&ended), QStringLiteral("00:00:00"));
+        QCOMPARE(c.Tick(1061, &ended), QStringLiteral("00:00:00"));
+        QVERIFY(ended);
+
+        Countdown slept(1000, 60);
+        QCOMPARE(slept.Tick(1001, &ended), QStringLiteral("00:01:00"));
+        QVERIFY(!ended);
+        QCOMPARE(slept.Tick(1030, &ended), QStringLiteral("00:00:31"));   // ticks missed while asleep
+        QCOMPARE(slept.Tick(4600, &ended), QStringLiteral("00:00:00"));   // woke an hour later
+        QVERIFY(ended);
+
+        Countdown setBack(1000, 60);
+        QCOMPARE(setBack.Tick(-5000, &ended), QStringLiteral("00:01:00"));
+        QVERIFY(!ended);
+        QCOMPARE(setBack.Tick(1061, &ended), QStringLiteral("00:00:00"));
         QVERIFY(ended);
     }
 
@@ -311,6 +326,35 @@ private slots:
         read.bindValue(0, other);
         QVERIFY(read.exec() && read.next());
         QCOMPARE(read.value(0).toByteArray(), QByteArray(R"({"exams":["e2"]})"));
+        TestStore::Close();
+    }
+
+    // The start of a running attempt is kept in a table of its own, made by the first write
+    // (a store without it reads as no attempt); an unfinished attempt becomes the failed one
+    // made at its start, unless a later failure is kept.
+    void interruptedAttempt()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());
+        const QByteArray exam = QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeee01");
+        const QByteArray other = QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeee02");
+        QCOMPARE(StartedAt(exam), qint64(0));
+        ClearStartedAt(exam);   // no table yet: nothing happens
+        QCOMPARE(SettleInterrupted(exam), qint64(0));
+
+        QVERIFY(SetStartedAt(exam, 1700000000));
+        QVERIFY(SetStartedAt(other, 1700000500));
+        QCOMPARE(StartedAt(exam), qint64(1700000000));
+        QCOMPARE(SettleInterrupted(exam), qint64(1700000000));
+        QCOMPARE(FailedAt(exam), qint64(1700000000));
+        QCOMPARE(StartedAt(exam), qint64(0));
+        QCOMPARE(StartedAt(other), qint64(1700000500));   // each exam its own
+
+        // A failure kept after the start wins; the start is forgotten all the same.
+        QVERIFY(SetFailedAt(other, 1700000900));
+        QCOMPARE(SettleInterrupted(other), qint64(1700000900));
+        QCOMPARE(FailedAt(other), qint64(1700000900));
+        QCOMPARE(StartedAt(other), qint64(0));
         TestStore::Close();
     }
 };

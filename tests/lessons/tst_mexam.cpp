@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTextDocument>
@@ -90,6 +91,15 @@ void Choose(WQuestion* q, int option)
 {
     q->group->button(option)->click();
 }
+
+// The selections of every question.
+QList<int> Selections(MExam* m)
+{
+    QList<int> out;
+    for (WQuestion* q : m->questions)
+        out << q->Selected();
+    return out;
+}
 }  // namespace
 
 class TestMExam : public QObject {
@@ -103,15 +113,19 @@ class TestMExam : public QObject {
         Win* win = nullptr;
         qint64 clock = 1700000000;
 
-        bool Make(const QTemporaryDir& tls)
+        // ctl: control commands given before the window starts; ltr: the interface direction.
+        bool Make(const QTemporaryDir& tls, const QStringList& extra = {}, const QStringList& ctl = {}, bool ltr = true)
         {
             server.WriteCourse(LidHex, CidHex, TagHex, QJsonObject{{"name", "Exam Course"}}, Content());
             server.WriteImage("q.png", Png(40, 20));
             server.WriteImage("escape.png", Png(10, 10));
-            if (!server.Start(tls.path()))
+            if (!server.Start(tls.path(), extra))
                 return false;
+            for (const QString& command : ctl)
+                if (server.Ctl(command).isEmpty())
+                    return false;
             API = server.Api();
-            f = std::make_unique<WinFixture<>>();
+            f = std::make_unique<WinFixture<>>(ltr);
             CourseFile file;
             QString error;
             if (!CourseFile::Load(server.dir.filePath("files/c1.orvacourse"), App::ContentDomain(), &file, &error))
@@ -150,6 +164,23 @@ class TestMExam : public QObject {
         }
         MExam* Screen() { return win->exam; }
         void Click(BLoad* button) { QTest::mouseClick(button, Qt::LeftButton); }
+        // Waits until the server holds back n answers.
+        bool Held(int n)
+        {
+            const QByteArray expected = "held " + QByteArray::number(n) + "\n";
+            for (int i = 0; i < 500 && server.Ctl("course/held") != expected; ++i)
+                QTest::qWait(20);
+            return server.Ctl("course/held") == expected;
+        }
+        // Lets the held answers go and waits until the window has handled every reply.
+        bool Release()
+        {
+            if (server.Ctl("course/release").isEmpty())
+                return false;
+            for (int i = 0; i < 500 && !win->net->findChildren<QNetworkReply*>().isEmpty(); ++i)
+                QTest::qWait(20);
+            return win->net->findChildren<QNetworkReply*>().isEmpty();
+        }
     };
 
 private slots:
@@ -209,12 +240,15 @@ private slots:
         s.win->Start(gated);
         QCOMPARE(s.win->current, static_cast<WContent*>(exam));
 
-        // One wrong answer; time runs out on the tick that shows "00:00:00".
+        // One wrong answer; time runs out on the tick that shows "00:00:00" (a tick a second).
         Choose(m->questions[0], 1);
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 60; ++i) {
+            ++s.clock;
             m->Tick();
+        }
         QVERIFY(exam->running);
         QCOMPARE(m->timer->text(), QStringLiteral("00:00:01"));
+        ++s.clock;
         m->Tick();
         QVERIFY(!exam->running);
         QVERIFY(m->timeOver->isVisible());
@@ -384,6 +418,210 @@ private slots:
         s.win->Start(s.Row<WExam>(Online));
         QCOMPARE(s.Screen()->waiting->text(), ExamRules::WaitText(INT_MAX));
         QVERIFY(s.Screen()->startButton->isHidden());
+    }
+
+    // A check's answer that comes after the user left what it was asked from never begins
+    // an attempt on a screen nobody looks at, and leaves the exam ready to start again.
+    void lateCheckAnswersAreDropped_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("another item opened") << "item";
+        QTest::newRow("another exam shown") << "exam";
+        QTest::newRow("the same exam shown again") << "again";
+        QTest::newRow("course page rebuilt") << "rebuild";
+    }
+    void lateCheckAnswersAreDropped()
+    {
+        QFETCH(QString, action);
+        Scene s;
+        QVERIFY(s.Make(tls));
+        QVERIFY(!s.server.Ctl("course/hold?kind=exam").isEmpty());
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QVERIFY(m->startButton->busy);
+        QVERIFY(s.Held(1));
+
+        if (action == "item") {
+            s.win->Start(s.Row(Gated));   // gated: the error panel shows instead
+            QVERIFY(m->isHidden());
+        } else if (action == "exam") {
+            s.win->Start(s.Row<WExam>(Offline));
+            QCOMPARE(m->exam, s.Row<WExam>(Offline));
+        } else if (action == "again") {
+            s.win->Stop(false, false);
+            s.win->Start(exam);
+            QCOMPARE(m->exam, exam);
+        } else {
+            s.win->ForgetRows();
+            s.win->CloseCourse();
+            s.win->Course(Lid(), Cid(), false);
+            QTRY_VERIFY_WITH_TIMEOUT(s.win->side->isEnabled() && s.win->courseOpen && s.Row<WExam>(Online), 10000);
+        }
+        QVERIFY(s.Release());
+        QCOMPARE(s.server.Log(" exam lid=").size(), 1);
+        for (auto* e : s.win->side->findChildren<WExam*>())
+            QVERIFY(!e->running);
+        QVERIFY(m->exam != exam || m->block->isHidden());
+        QVERIFY(m->timer->isHidden());
+        QCOMPARE(ExamRules::StartedAt(QByteArray::fromHex(Online.toLatin1())), qint64(0));
+
+        // The exam can be started again, and this answer is taken.
+        exam = s.Row<WExam>(Online);
+        s.win->Stop(false, false);
+        s.win->Start(exam);
+        QVERIFY(!m->startButton->busy);
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        s.Click(m->endButton);
+    }
+
+    // Begin never runs while an attempt runs: a second Start, a second answer or an answer
+    // for another exam keeps the answers and the countdown as they are.
+    void beginNeverRestartsAnAttempt()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* online = s.Row<WExam>(Online);
+        auto* offline = s.Row<WExam>(Offline);
+        MExam* m = s.Screen();
+
+        // Two quick clicks: one check, one attempt.
+        s.win->Start(online);
+        QVERIFY(!s.server.Ctl("course/hold?kind=exam").isEmpty());
+        s.Click(m->startButton);
+        s.Click(m->startButton);
+        m->StartAttempt();
+        QVERIFY(s.Held(1));
+        QVERIFY(s.Release());
+        QVERIFY(online->running);
+        QCOMPARE(s.server.Log(" exam lid=").size(), 1);
+        Choose(m->questions[0], 2);
+        Choose(m->questions[2], 0);
+        s.clock += 20;
+        m->Tick();
+        QCOMPARE(m->timer->text(), QStringLiteral("00:00:41"));
+        const QList<int> chosen = Selections(m);
+        m->StartAttempt();
+        m->Begin();
+        QCOMPARE(Selections(m), chosen);
+        QCOMPARE(m->timer->text(), QStringLiteral("00:00:41"));
+        s.clock += 1;
+        m->Tick();
+        QCOMPARE(m->timer->text(), QStringLiteral("00:00:40"));
+        s.Click(m->endButton);
+        QVERIFY(!online->running);
+
+        // Start on the online exam, then on the offline one while the first check is held:
+        // the late answer leaves the offline attempt alone.
+        while (m->startButton->isHidden())   // the failure's wait
+            m->WaitTick();
+        s.win->Stop(false, false);
+        s.win->Start(online);
+        QVERIFY(m->startButton->isVisible());
+        QVERIFY(!s.server.Ctl("course/hold?kind=exam").isEmpty());
+        s.Click(m->startButton);
+        QVERIFY(s.Held(1));
+        s.win->Start(offline);
+        s.Click(m->startButton);
+        QVERIFY(offline->running);
+        Choose(m->questions[0], 1);
+        QVERIFY(s.Release());
+        QVERIFY(offline->running);
+        QVERIFY(!online->running);
+        QCOMPARE(m->exam, offline);
+        QCOMPARE(m->questions[0]->Selected(), 1);
+        s.Click(m->endButton);
+    }
+
+    // An update notice that arrives during an attempt waits for its end: the exam stays on
+    // screen and can be finished; then the notice shows.
+    void updateNoticeWaitsForTheAttempt()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls, {"--update", "30-34"}, {"course/hold?kind=update"}));
+        QVERIFY(s.Held(1));
+        auto* exam = s.Row<WExam>(Offline);   // no time limit: only "End Exam" ends it
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QVERIFY(exam->running);
+        QVERIFY(s.Release());
+        QCOMPARE(s.server.Log(" update").size(), 1);
+        QVERIFY(m->isVisible());
+        QVERIFY(m->block->isVisible());
+        QVERIFY(s.win->main->error->isHidden());
+        QVERIFY(exam->running);
+        s.Click(m->endButton);
+        QVERIFY(!exam->running);
+        QVERIFY(s.win->main->error->isVisible());
+        QVERIFY(s.win->main->error->label->text().contains(QCoreApplication::translate("MError", "App UpNew.")));
+    }
+
+    // The player killed mid-attempt (here: the window torn down while the attempt runs, so
+    // nothing ends it) counts as a failed attempt at its start, with its retake wait; a pass
+    // and a practice attempt leave nothing behind.
+    void interruptedAttemptCountsAsFailed()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        const qint64 began = s.clock;
+        QCOMPARE(ExamRules::StartedAt(exam->mid), began);
+
+        s.clock += 100;
+        s.Restart();
+        exam = s.Row<WExam>(Online);
+        m = s.Screen();
+        s.win->Start(exam);
+        QVERIFY(m->startButton->isHidden());
+        QVERIFY(m->waiting->isVisible());
+        QCOMPARE(m->waiting->text(), ExamRules::WaitText(30 * 60 - 100));
+        QCOMPARE(ExamRules::FailedAt(exam->mid), began);
+        QCOMPARE(ExamRules::StartedAt(exam->mid), qint64(0));
+        while (m->startButton->isHidden())
+            m->WaitTick();
+
+        // A pass clears the kept start; later practice keeps none.
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        QVERIFY(ExamRules::StartedAt(exam->mid) > 0);
+        for (int i = 0; i < 3; ++i)
+            Choose(m->questions[i], 0);
+        s.Click(m->endButton);
+        QVERIFY(exam->passed);
+        QCOMPARE(ExamRules::StartedAt(exam->mid), qint64(0));
+        m->StartAttempt();
+        QVERIFY(exam->running);
+        QCOMPARE(ExamRules::StartedAt(exam->mid), qint64(0));
+        s.Click(m->endButton);
+    }
+
+    // The countdown is a deadline on the wall clock: after a suspend longer than the limit,
+    // the first tick ends the attempt and scores what was answered.
+    void suspendDoesNotLengthenTheLimit()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        Choose(m->questions[0], 0);
+        ++s.clock;
+        m->Tick();
+        QCOMPARE(m->timer->text(), QStringLiteral("00:01:00"));
+        s.clock += 2 * 3600;   // the machine slept
+        m->Tick();
+        QVERIFY(!exam->running);
+        QVERIFY(m->timeOver->isVisible());
+        QCOMPARE(m->result->text(), ExamRules::ResultText(false, 1, 4));
     }
 
     // An offline exam without a time limit: no check, no countdown; a failure uploads nothing
