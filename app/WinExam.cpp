@@ -1,6 +1,7 @@
 // The exam session's side in the window: the exam screen's hooks (online check, result
 // upload, recording a pass) and the exam check request.
 #include "app/Win.h"
+#include "app/WHead.h"
 
 #include "core/Globals.h"
 #include "core/Uploads.h"
@@ -22,6 +23,8 @@ void Win::ExamScreen()
     exam->stackUnder(main->sideButton);
     exam->setFixedSize(main->size());
     exam->hide();
+    // The header bar lies over the player area's top; the exam's name starts below it.
+    exam->topInset = head->height();
     // An update notice that came during the attempt is shown once it is over.
     exam->ended = [this] {
         const int waiting = updateWaiting;

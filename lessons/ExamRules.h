@@ -3,9 +3,11 @@
 // records an exam keeps (the time of the last failed attempt, the passed list of the course's
 // user state). The screen (MExam) only shows what these give.
 //
-// The texts are the exam screen's fixed Persian strings, shown right to left; they are not
-// translation keys. Functions are pure unless they say they touch the store; store functions
-// run on the GUI thread on the default connection, like every statement.
+// The texts are translation keys of the context "MExam", in the interface language (the
+// Farsi catalog holds the screen's original Persian texts); only the markup around them and
+// the "› " that opens the messages are fixed. Functions are pure unless they say they touch
+// the store (or the installed catalog, through the texts); store functions run on the GUI
+// thread on the default connection, like every statement.
 //
 // Cases the course format leaves open, and what is done with them:
 // - An exam without questions scores 0 of 0, which is 0 percent: it passes only with a pass
@@ -37,8 +39,17 @@ namespace ExamRules {
 
 // The header's property line (rich text), or the empty text when no property applies.
 // Each property starts with its icon glyph of the application font: passed U+E004,
-// prerequisite U+E001, pass mark U+E002, duration U+E000, retake wait U+E003.
-QString PropertyLine(bool passed, bool prerequisite, int mark, int minutes, int wait);
+// prerequisite U+E001, pass mark U+E002, duration U+E000, retake wait U+E003. The line ends
+// with the mark of the interface direction (Mark), so its last property's punctuation
+// stays in the interface's reading order.
+QString PropertyLine(bool passed, bool prerequisite, int mark, int minutes, int wait, Qt::LayoutDirection direction);
+// The invisible mark of a direction: U+200E left to right, U+200F right to left.
+QChar Mark(Qt::LayoutDirection direction);
+// The direction a text reads in: that of its first strong character (a letter of a
+// left-to-right or a right-to-left script, or an explicit embedding); fallback when it has
+// none (digits, punctuation and icon glyphs only, or empty). Questions, options and the
+// exam's name take their direction from this, each on its own.
+Qt::LayoutDirection TextDirection(const QString& text, Qt::LayoutDirection fallback);
 // The retake wait as the property line says it: minutes up to 60, hours (rounded to the
 // nearest, halves up) up to 1440, days (likewise) above.
 QString RetakeText(int wait);

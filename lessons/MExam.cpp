@@ -1,4 +1,6 @@
 #include "lessons/MExam.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "lessons/BLoad.h"
 #include "lessons/ExamRules.h"
 #include "lessons/WQuestion.h"
@@ -34,6 +36,11 @@ QLabel* Wrapped(const QString& text, const QString& name, QWidget* parent)
     if (!name.isEmpty())
         label->setObjectName(name);
     return label;
+}
+
+const char* Dir(Qt::LayoutDirection direction)
+{
+    return direction == Qt::LeftToRight ? "ltr" : "rtl";
 }
 }  // namespace
 
@@ -155,11 +162,14 @@ void MExam::Build(WExam* item)
     delete takeWidget();
     exam = item;
     ++generation;
+    const Qt::LayoutDirection ui = CONFS && CONFS->ltr ? Qt::LeftToRight : Qt::RightToLeft;
+    setLayoutDirection(ui);
 
     content = new QWidget;
     content->setStyleSheet(QLatin1String(ContentStyle));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
+    // Below the header bar that lies over the screen's top, so the name is never under it.
+    column->setContentsMargins(20, 20 + topInset, 20, 20);
     column->setSpacing(5);
 
     auto* head = new QWidget(content);
@@ -167,18 +177,20 @@ void MExam::Build(WExam* item)
     auto* headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(20, 20, 20, 20);
     headColumn->setSpacing(0);
-    // The name is plain text: whatever it holds is shown as written.
-    title = Wrapped(QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>") +
+    // The name is plain text: whatever it holds is shown as written, in its own direction.
+    title = Wrapped(QStringLiteral("<div dir='%1' style='font-size: 18px; font-weight: bold; text-align: center'>")
+                            .arg(QLatin1String(Dir(ExamRules::TextDirection(item->searchName, ui)))) +
                         item->searchName.toHtmlEscaped() + QStringLiteral("</div>"),
                     QString(), head);
     headColumn->addWidget(title);
-    const QString line = ExamRules::PropertyLine(item->passed, item->prerequisite, item->mark, item->Time(), item->wait);
+    const QString line =
+        ExamRules::PropertyLine(item->passed, item->prerequisite, item->mark, item->Time(), item->wait, ui);
     feature = nullptr;
     if (!line.isEmpty()) {
         // The line's first strong character is an icon glyph, which reads left to right, so
-        // the paragraph would take that direction and put the first property on the left:
-        // the outer block says right to left, the line itself stays as it is.
-        feature = Wrapped(QStringLiteral("<div dir='rtl'>") + line + QStringLiteral("</div>"),
+        // the paragraph would take that direction whatever the interface's: the outer block
+        // says the interface's direction, the line itself stays as it is.
+        feature = Wrapped(QStringLiteral("<div dir='%1'>").arg(QLatin1String(Dir(ui))) + line + QStringLiteral("</div>"),
                           QStringLiteral("feature"), head);
         headColumn->addWidget(feature);
     }
@@ -189,7 +201,7 @@ void MExam::Build(WExam* item)
     blockColumn->setContentsMargins(0, 0, 0, 0);
     blockColumn->setSpacing(0);
     for (int i = 0; i < item->items.size(); ++i) {
-        auto* q = new WQuestion(item->items[i], i + 1, dir, ExamRules::Positions(random), block);
+        auto* q = new WQuestion(item->items[i], i + 1, dir, ExamRules::Positions(random), ui, block);
         q->setObjectName(i == 0 ? QString() : QStringLiteral("question"));
         q->setAttribute(Qt::WA_StyledBackground);
         questions.append(q);

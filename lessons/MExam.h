@@ -1,11 +1,10 @@
 // The exam screen, laid over the player area: the exam's header with its properties, the
 // questions with their options at shuffled positions, "Start Exam" and "End Exam", the
-// attempt countdown, the result, and the waiting countdown before a retake. All its texts
-// but the two button captions are fixed Persian texts, right to left (ExamRules).
-//
-// The rules live in ExamRules; the screen reaches the rest of the program through the
-// hooks the window sets: the online check, the upload of a result and the recording of a
-// pass. GUI thread only; the two timers tick on it.
+// attempt countdown, the result, and the waiting countdown before a retake. Its fixed texts
+// are in the interface language (ExamRules), and the screen runs in the interface's
+// direction; the exam's name, each question and each option read in the direction of their
+// own text (ExamRules::TextDirection), so an English question on a Persian screen reads left
+// to right and keeps its punctuation where it belongs.
 //
 // Only the screen the user looks at starts an attempt: every check carries the generation it
 // was asked in, and showing an exam (also the same one again), leaving the screen or
@@ -13,6 +12,10 @@
 // attempt never begins while one runs. The attempt countdown is a deadline on the wall
 // clock, and the start of a running attempt is kept in the store until it ends, so an
 // attempt cut short by a crash counts as failed, with its retake wait.
+//
+// The rules live in ExamRules; the screen reaches the rest of the program through the
+// hooks the window sets: the online check, the upload of a result and the recording of a
+// pass. GUI thread only; the two timers tick on it.
 #pragma once
 #include <QByteArray>
 #include <QCoreApplication>
@@ -77,6 +80,7 @@ public:
     QDir dir;                // the course's "data" folder: question pictures come from there
     QList<WQuestion*> questions;
     int tickMs = 1000;       // both timers' interval
+    int topInset = 0;        // height of the bar laid over the screen's top: content starts below it
     int generation = 0;      // the screen's generation; an exam check's answer of another is late
 
     QLabel* timer;           // the attempt countdown, "timer"

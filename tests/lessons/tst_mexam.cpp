@@ -1,11 +1,14 @@
 // The exam screen in a real window against the reference server over TLS: the online check
-// (with the server's wait and with a failure), an attempt with its countdown to the end, the
-// result upload, the waiting countdown across a restart, a pass that opens the items behind
-// the exam at once and is kept in the user state, and the screen's content: option positions,
-// pictures only from the course's "data" folder, server markup that cannot load anything, and
-// the cases the course format leaves open.
+// (with the server's wait, also one beyond an int, and with failures and redirections), an
+// attempt with its wall-clock countdown to the end, the result upload, the waiting countdown
+// across a restart, a pass that opens the items behind the exam at once and is kept in the
+// user state; late check answers, a second Begin, an update notice during an attempt and an
+// attempt cut short (with answers held back by the server); the screen's content: option
+// positions, pictures only from the course's "data" folder, server markup that cannot load
+// anything, the cases the course format leaves open, and the language and directions.
 #include "RefCourseServer.h"
 #include "tst_win.h"
+#include "app/WHead.h"
 #include "core/Uploads.h"
 #include "lessons/BLoad.h"
 #include "lessons/ExamRules.h"
@@ -28,8 +31,11 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlQuery>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTranslator>
 
 namespace {
 const QByteArray LidHex = "4f0c5e2a9b1d3c7e8f601a2b";
@@ -69,9 +75,10 @@ QJsonArray Content()
         QJsonObject{{"_id", Q(4)}, {"desc", "Fourth"}, {"opts", "not a list"}},
     };
     return QJsonArray{
-        QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", Offline}, {"name", "Practice"},
+        QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", Offline}, {"name", QString::fromUtf8("تمرین")},
                     {"exam", QJsonObject{{"time", 0}, {"mark", 100}, {"wait", 0}}},
-                    {"items", QJsonArray{QJsonObject{{"_id", Q(5)}, {"desc", "Only"}, {"opts", QJsonArray{"Yes", "No"}}}}}},
+                    {"items", QJsonArray{QJsonObject{{"_id", Q(5)}, {"desc", QString::fromUtf8("کدام درست است؟")},
+                                                     {"opts", QJsonArray{QString::fromUtf8("بله"), "No."}}}}}},
         QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", Online}, {"name", "Online Quiz"},
                     {"exam", QJsonObject{{"time", 1}, {"mark", 60}, {"wait", 30}, {"preq", 1}, {"online", 1}}},
                     {"items", questions}},
@@ -90,6 +97,14 @@ QByteArray UserState()
 void Choose(WQuestion* q, int option)
 {
     q->group->button(option)->click();
+}
+
+// The direction a label's text is laid out in: that of its first block.
+Qt::LayoutDirection BlockDirection(const QLabel* label)
+{
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.firstBlock().blockFormat().layoutDirection();
 }
 
 // The selections of every question.
@@ -190,19 +205,26 @@ private slots:
         QVERIFY(TrustLocalCa(tls));
     }
 
-    // The application font draws every character of the fixed texts and the five icons, so
-    // the Persian is shaped from real glyphs, not boxes.
+    // The application font draws every character of the fixed texts in every catalog and the
+    // five icons, so the Persian, Kurdish and Arabic are shaped from real glyphs, not boxes.
     void fontCoversTheFixedTexts()
     {
         const QFont font(QStringLiteral("kvfont"));
         QCOMPARE(QFontInfo(font).family(), QStringLiteral("kvfont"));
         const QFontMetrics metrics(font);
-        QString all = ExamRules::PropertyLine(true, true, 1, 1, 30) + ExamRules::RetakeText(90) +
-                      ExamRules::RetakeText(3000) + ExamRules::WaitText(90061) + ExamRules::ResultText(true, 1, 2) +
-                      ExamRules::ResultText(false, 1, 2) + ExamRules::ConnectionText() + ExamRules::TimeOverText();
-        for (const QChar c : all)
-            if (c.unicode() > 0x7F && c.unicode() != 0x200F)
-                QVERIFY2(metrics.inFont(c), qPrintable(QString::number(c.unicode(), 16)));
+        for (const QString language : {"English", "Farsi", "Kurdi", "Arabic"}) {
+            QTranslator catalog;
+            QVERIFY(catalog.load(":/qm/" + language));
+            QCoreApplication::installTranslator(&catalog);
+            const QString all = ExamRules::PropertyLine(true, true, 1, 1, 30, Qt::RightToLeft) +
+                                ExamRules::RetakeText(90) + ExamRules::RetakeText(3000) + ExamRules::WaitText(90061) +
+                                ExamRules::ResultText(true, 1, 2) + ExamRules::ResultText(false, 1, 2) +
+                                ExamRules::ConnectionText() + ExamRules::TimeOverText();
+            QCoreApplication::removeTranslator(&catalog);
+            for (const QChar c : all)
+                if (c.unicode() > 0x7F && c.unicode() != 0x200F)
+                    QVERIFY2(metrics.inFont(c), qPrintable(language + ": " + QString::number(c.unicode(), 16)));
+        }
     }
 
     // Online exam, whole road: the check before the start, the countdown to its end, the
@@ -224,7 +246,8 @@ private slots:
         QVERIFY(s.win->main->sideButton->isVisible());
         QVERIFY(m->startButton->isVisible());
         QVERIFY(m->block->isHidden());
-        QCOMPARE(m->feature->text(), "<div dir='rtl'>" + ExamRules::PropertyLine(false, true, 60, 1, 30) + "</div>");
+        QCOMPARE(m->feature->text(),
+                 "<div dir='ltr'>" + ExamRules::PropertyLine(false, true, 60, 1, 30, Qt::LeftToRight) + "</div>");
         QCOMPARE(m->questions.size(), 4);
 
         // Start: the server is asked first.
@@ -634,7 +657,8 @@ private slots:
         auto* exam = s.Row<WExam>(Offline);
         s.win->Start(exam);
         MExam* m = s.Screen();
-        QCOMPARE(m->feature->text(), "<div dir='rtl'>" + ExamRules::PropertyLine(false, false, 100, 0, 0) + "</div>");
+        QCOMPARE(m->feature->text(),
+                 "<div dir='ltr'>" + ExamRules::PropertyLine(false, false, 100, 0, 0, Qt::LeftToRight) + "</div>");
         s.Click(m->startButton);
         QVERIFY(exam->running);
         QVERIFY(m->timer->isHidden());
@@ -673,7 +697,6 @@ private slots:
         QVERIFY(s.Make(tls));
         s.win->Start(s.Row<WExam>(Online));
         MExam* m = s.Screen();
-        QCOMPARE(m->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(m->questions[0]->objectName(), QString());
         QCOMPARE(m->questions[1]->objectName(), QStringLiteral("question"));
 
@@ -717,6 +740,72 @@ private slots:
         doc.setHtml(label);
         QVERIFY(doc.toPlainText().contains(QStringLiteral("1. First")));
         s.Click(m->endButton);
+    }
+
+    // The screen speaks the interface language and runs in its direction; the exam's name,
+    // each question and each option read in the direction of their own text, whatever the
+    // screen's; the header bar leaves the name uncovered.
+    void languageAndDirections_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("ltr");
+        QTest::newRow("English") << "English" << true;
+        QTest::newRow("Farsi") << "Farsi" << false;
+        QTest::newRow("Kurdi") << "Kurdi" << false;
+        QTest::newRow("Arabic") << "Arabic" << false;
+    }
+    void languageAndDirections()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, ltr);
+        QTranslator catalog;
+        QVERIFY(catalog.load(":/qm/" + language));
+        QCoreApplication::installTranslator(&catalog);
+        const Qt::LayoutDirection ui = ltr ? Qt::LeftToRight : Qt::RightToLeft;
+        {
+            Scene s;
+            QVERIFY(s.Make(tls, {}, {}, ltr));
+            auto* online = s.Row<WExam>(Online);
+            s.win->Start(online);
+            MExam* m = s.Screen();
+            QCOMPARE(m->layoutDirection(), ui);
+            QCOMPARE(m->startButton->caption->text(), QCoreApplication::translate("MExam", "Start Exam"));
+            const QString prerequisite = QCoreApplication::translate("MExam", "Exam Prerequisite");
+            QVERIFY(prerequisite != "Exam Prerequisite");
+            QVERIFY2(m->feature->text().contains(prerequisite), qPrintable(m->feature->text()));
+            QCOMPARE(m->feature->text(), QStringLiteral("<div dir='%1'>").arg(ltr ? "ltr" : "rtl") +
+                                             ExamRules::PropertyLine(false, true, 60, 1, 30, ui) + "</div>");
+            // English name and questions read left to right on every screen.
+            QCOMPARE(BlockDirection(m->title), Qt::LeftToRight);
+            QCOMPARE(BlockDirection(m->questions[1]->label), Qt::LeftToRight);
+            QLabel* option = m->questions[1]->answers->findChild<QLabel*>("answer");
+            QCOMPARE(BlockDirection(option), Qt::LeftToRight);
+            QCOMPARE(option->parentWidget()->layoutDirection(), Qt::LeftToRight);
+
+            // The header bar lies over the screen's top; the name starts below it.
+            const int headBottom = s.win->head->mapTo(s.win, QPoint(0, s.win->head->height())).y();
+            QVERIFY(m->verticalScrollBar()->value() == 0);
+            QVERIFY2(m->title->mapTo(s.win, QPoint(0, 0)).y() >= headBottom,
+                     qPrintable(QString::number(m->title->mapTo(s.win, QPoint(0, 0)).y())));
+
+            // The Persian practice exam reads right to left on every screen, its English
+            // option left to right, each option's button where its text begins.
+            s.win->Start(s.Row<WExam>(Offline));
+            QCOMPARE(BlockDirection(m->title), Qt::RightToLeft);
+            WQuestion* q = m->questions[0];
+            QCOMPARE(BlockDirection(q->label), Qt::RightToLeft);
+            QWidget* yes = q->group->button(0)->parentWidget();
+            QWidget* no = q->group->button(1)->parentWidget();
+            QCOMPARE(yes->layoutDirection(), Qt::RightToLeft);
+            QCOMPARE(no->layoutDirection(), Qt::LeftToRight);
+            s.Click(m->startButton);
+            QVERIFY(q->isVisible());
+            const QRect yesButton = q->group->button(0)->geometry(), noButton = q->group->button(1)->geometry();
+            QVERIFY(yesButton.left() > yes->width() / 2);   // on the right of its text
+            QVERIFY(noButton.right() < no->width() / 2);    // on the left of its text
+            s.Click(m->endButton);
+        }
+        QCoreApplication::removeTranslator(&catalog);
     }
 
     // An exam without questions: 0 of 0, which does not reach a mark above 0.
