@@ -177,10 +177,12 @@ void MExam::Build(WExam* item)
     auto* headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(20, 20, 20, 20);
     headColumn->setSpacing(0);
-    // The name is plain text: whatever it holds is shown as written, in its own direction.
+    // The name is plain text: whatever it holds is shown as written (not the lower-cased
+    // form the search uses), in its own direction.
+    const QString name = item->item.name;
     title = Wrapped(QStringLiteral("<div dir='%1' style='font-size: 18px; font-weight: bold; text-align: center'>")
-                            .arg(QLatin1String(Dir(ExamRules::TextDirection(item->searchName, ui)))) +
-                        item->searchName.toHtmlEscaped() + QStringLiteral("</div>"),
+                            .arg(QLatin1String(Dir(ExamRules::TextDirection(name, ui)))) +
+                        name.toHtmlEscaped() + QStringLiteral("</div>"),
                     QString(), head);
     headColumn->addWidget(title);
     const QString line =

@@ -775,7 +775,9 @@ private slots:
             QVERIFY2(m->feature->text().contains(prerequisite), qPrintable(m->feature->text()));
             QCOMPARE(m->feature->text(), QStringLiteral("<div dir='%1'>").arg(ltr ? "ltr" : "rtl") +
                                              ExamRules::PropertyLine(false, true, 60, 1, 30, ui) + "</div>");
-            // English name and questions read left to right on every screen.
+            // The name as written (not the search's lower case); English name and questions
+            // read left to right on every screen.
+            QVERIFY2(m->title->text().contains("Online Quiz"), qPrintable(m->title->text()));
             QCOMPARE(BlockDirection(m->title), Qt::LeftToRight);
             QCOMPARE(BlockDirection(m->questions[1]->label), Qt::LeftToRight);
             QLabel* option = m->questions[1]->answers->findChild<QLabel*>("answer");
