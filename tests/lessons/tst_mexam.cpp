@@ -484,8 +484,8 @@ private slots:
         }
         QVERIFY(s.Release());
         QCOMPARE(s.server.Log(" exam lid=").size(), 1);
-        for (auto* e : s.win->side->findChildren<WExam*>())
-            QVERIFY(!e->running);
+        for (WContent* row : s.win->side->findChildren<WContent*>())   // WExam has no meta object of its own
+            QVERIFY(row->kind != WContent::EXAM || !static_cast<WExam*>(row)->running);
         QVERIFY(m->exam != exam || m->block->isHidden());
         QVERIFY(m->timer->isHidden());
         QCOMPARE(ExamRules::StartedAt(QByteArray::fromHex(Online.toLatin1())), qint64(0));
