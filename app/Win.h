@@ -103,8 +103,9 @@ public:
     // Opens the open course's support page in the browser.
     void Support();
     // The exam check (WinExam.cpp): asks the course server whether the exam may start; done
-    // gets the reply's network error code (0 for none) and its "x-wait" seconds (0 when absent
-    // or not a number).
+    // gets the reply's network error code, or its HTTP status when there was no network error
+    // but the status is not 2xx (a 3xx included: redirections are not followed), 0 for a 2xx
+    // answer; and its "x-wait" seconds (ExamRules::ServerWait).
     void ExamCheck(const QByteArray& examId, const std::function<void(int, int)>& done);
     // The watched-intervals report: the lesson's 12-byte id, then each interval's start and
     // end as big-endian 16-bit numbers.
@@ -197,6 +198,9 @@ private:
     void Services();
     void ExamScreen();
     void CheckUpdate();
+    // Shows the update check's notice (UpdateCheck::Newer or Required) in the error panel; an
+    // unsupported build also loses its sidebar.
+    void UpdateNotice(int verdict);
     // Window buttons (Win.cpp).
     void Pin();
     void Minimize();
@@ -214,5 +218,6 @@ private:
     void SleepRule();
 
     int clock = 0;              // the one-second timer
+    int updateWaiting = 0;      // an update notice that came during an exam attempt, shown at its end
     bool closeWaiting = false;  // a close request came while the window was being built
 };

@@ -1,8 +1,10 @@
 // The exam session's side in the window: the exam screen's hooks (online check, result
 // upload, recording a pass) and the exam check request.
 #include "app/Win.h"
+#include "app/WHead.h"
 
 #include "core/Globals.h"
+#include "core/Uploads.h"
 #include "lessons/ExamRules.h"
 #include "lessons/MExam.h"
 #include "library/WContent.h"
@@ -21,6 +23,15 @@ void Win::ExamScreen()
     exam->stackUnder(main->sideButton);
     exam->setFixedSize(main->size());
     exam->hide();
+    // The header bar lies over the player area's top; the exam's name starts below it.
+    exam->topInset = head->height();
+    // An update notice that came during the attempt is shown once it is over.
+    exam->ended = [this] {
+        const int waiting = updateWaiting;
+        updateWaiting = 0;
+        if (waiting)
+            UpdateNotice(waiting);
+    };
     exam->check = [this](const QByteArray& id, std::function<void(int, int)> done) { ExamCheck(id, done); };
     exam->upload = [this](const QByteArray& body) { Upload(-2, body, false); };
     exam->passed = [this](WExam* item) {
@@ -39,10 +50,16 @@ void Win::ExamCheck(const QByteArray& examId, const std::function<void(int, int)
     body.append(examId);
     QNetworkRequest request{QUrl(API)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    // A redirection is a failed check, never a way to another server.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = net->post(request, body);
     connect(reply, &QNetworkReply::finished, this, [reply, done] {
-        bool number = false;
-        const int wait = reply->rawHeader("x-wait").trimmed().toInt(&number);
-        done(int(reply->error()), number ? wait : 0);
+        int error = int(reply->error());
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // The same reading as the upload queue's: only a 2xx answer lets the attempt begin.
+        // The toolkit ends an unfollowed 3xx without an error, so its status stands in.
+        if (!Uploads::Taken(error, status) && error == 0)
+            error = status > 0 ? status : -1;
+        done(error, ExamRules::ServerWait(reply->rawHeader("x-wait")));
     });
 }

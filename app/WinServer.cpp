@@ -46,12 +46,23 @@ void Win::CheckUpdate()
         const UpdateCheck::Verdict verdict = UpdateCheck::Read(reply->readAll(), App::Build);
         if (verdict == UpdateCheck::Current)
             return;
-        main->HideAll();
-        main->error->Show(int(verdict), 0, QString());
-        if (verdict == UpdateCheck::Required) {
-            side->hide();
-            main->sideShown = false;
-            main->SideIcon();
+        // The notice takes the whole player area: during an exam attempt it would hide the
+        // exam (and, without a time limit, leave no way out), so it waits for the attempt's end.
+        if (examRunning()) {
+            updateWaiting = int(verdict);
+            return;
         }
+        UpdateNotice(int(verdict));
     });
+}
+
+void Win::UpdateNotice(int verdict)
+{
+    main->HideAll();
+    main->error->Show(verdict, 0, QString());
+    if (verdict == UpdateCheck::Required) {
+        side->hide();
+        main->sideShown = false;
+        main->SideIcon();
+    }
 }

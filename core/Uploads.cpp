@@ -22,9 +22,15 @@ QByteArray Record(int kind, const QByteArray& tag, const QByteArray& lid, const 
     return record;
 }
 
+bool Taken(int networkError, int status)
+{
+    // The toolkit finishes an unfollowed redirection without an error, so the status decides.
+    return networkError == QNetworkReply::NoError && status >= 200 && status <= 299;
+}
+
 bool Taken(const QNetworkReply* reply)
 {
-    return reply->error() == QNetworkReply::NoError;
+    return Taken(int(reply->error()), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
 }
 
 qint64 Store(const QByteArray& record)
@@ -90,6 +96,8 @@ void UploadQueue::Send(qint64 id, const QByteArray& record)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    // Whatever the manager's own policy: a redirection is an answer that did not take it.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = net->post(request, record);
     connect(reply, &QNetworkReply::finished, this, [reply, id] {
         // A record that was never stored (id -1) has nothing to delete.

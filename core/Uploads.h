@@ -1,7 +1,9 @@
 // The upload queue: reports for the course server (watched intervals, exam results) are
-// stored in the `uploads` table before anything goes out, and a row is deleted only after a
-// request carrying it finished without error. A failed request leaves its row for the next
-// start; there is no retry within a run. Records are sent byte for byte, one request each,
+// stored in the `uploads` table before anything goes out, and a row is deleted only after the
+// server answered a request carrying it with a 2xx status. Any other outcome (a refused
+// connection, a time-out, a 4xx or 5xx, and a redirection, which is never followed: the course
+// server's address does not change by a server's word) leaves its row, unchanged, for the
+// next start; there is no retry within a run. Records are sent byte for byte, one request each,
 // never merged or reordered, and nothing about them reaches the user.
 //
 // No widgets. GUI thread only (the store's connection and the network manager live there);
@@ -21,10 +23,14 @@ namespace Uploads {
 // then lid and cid (12 bytes each) and the payload. kind -1 gives "n", -2 gives "o".
 QByteArray Record(int kind, const QByteArray& tag, const QByteArray& lid, const QByteArray& cid,
                   const QByteArray& payload);
-// Whether a finished reply means the server took the record: it carries no error. Statuses
-// from 400 up, time-outs, refused connections and certificate failures are errors; the
-// reply's body is never read.
+// Whether a finished reply means the server took the record: no network error and a status
+// from 200 to 299, with or without a body. Redirections (3xx, whether or not they name a
+// place), statuses from 400 up, time-outs, refused connections and certificate failures are
+// not; the reply's body is never read.
 bool Taken(const QNetworkReply* reply);
+// The same reading from the parts: the reply's network error code and its HTTP status (0
+// when there was none).
+bool Taken(int networkError, int status);
 // Stores a record; returns its row id, or -1 when the statement failed.
 qint64 Store(const QByteArray& record);
 // Every stored row as (id, body), in the table's order. A failing query gives none.

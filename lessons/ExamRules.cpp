@@ -1,5 +1,6 @@
 #include "lessons/ExamRules.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +13,8 @@
 namespace ExamRules {
 
 namespace {
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+// The screen's fixed texts are translation keys of the exam screen.
+QString T(const char* key) { return QCoreApplication::translate("MExam", key); }
 
 // A property: its icon glyph, kept on one line with its text by the span.
 QString Property(ushort icon, const QString& span)
@@ -30,29 +32,65 @@ char SignedByte(int v)
 QString RetakeText(int wait)
 {
     if (wait <= 60)
-        return U("%1 دقیقه").arg(wait);
+        return T("%1 Minutes").arg(wait);
     if (wait <= 1440)
-        return U("%1 ساعت").arg((wait + 30) / 60);
-    return U("%1 روز").arg((qint64(wait) + 720) / 1440);
+        return T("%1 Hours").arg((wait + 30) / 60);
+    return T("%1 Days").arg((qint64(wait) + 720) / 1440);
 }
 
-QString PropertyLine(bool passed, bool prerequisite, int mark, int minutes, int wait)
+QString PropertyLine(bool passed, bool prerequisite, int mark, int minutes, int wait, Qt::LayoutDirection direction)
 {
+    const QString nowrap = QStringLiteral("<span style='white-space: nowrap'> ");
+    const QString end = QStringLiteral("</span>");
     QStringList parts;
     if (passed)
-        parts << Property(0xE004, U("<span style='white-space: nowrap; color: #098;'> گذرانده شده</span>"));
+        parts << Property(0xE004, QStringLiteral("<span style='white-space: nowrap; color: #098;'> ") +
+                                      T("Exam Passed").toHtmlEscaped() + end);
     if (prerequisite)
-        parts << Property(0xE001, U("<span style='white-space: nowrap; color: #B05;'> پیش نیاز مطالب بعدی</span>"));
+        parts << Property(0xE001, QStringLiteral("<span style='white-space: nowrap; color: #B05;'> ") +
+                                      T("Exam Prerequisite").toHtmlEscaped() + end);
     if (mark != 0)
-        parts << Property(0xE002, U("<span style='white-space: nowrap'> حداقل درصد صحیح: %1</span>").arg(mark));
+        parts << Property(0xE002, nowrap + T("Exam Mark: %1").toHtmlEscaped().arg(mark) + end);
     if (minutes != 0)
-        parts << Property(0xE000, U("<span style='white-space: nowrap'> مدت آزمون: %1 دقیقه</span>").arg(minutes));
+        parts << Property(0xE000, nowrap + T("Exam Duration: %1").toHtmlEscaped().arg(minutes) + end);
     if (wait != 0)
-        parts << Property(0xE003, U("<span style='white-space: nowrap'> شرکت مجدد: %1</span>").arg(RetakeText(wait)));
+        parts << Property(0xE003, nowrap + T("Exam Retake: %1").toHtmlEscaped().arg(RetakeText(wait).toHtmlEscaped()) + end);
     if (parts.isEmpty())
         return QString();
     return QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") +
-           parts.join(QStringLiteral("     ")) + QChar(0x200F) + QStringLiteral("</div>");
+           parts.join(QStringLiteral("     ")) + Mark(direction) + QStringLiteral("</div>");
+}
+
+QChar Mark(Qt::LayoutDirection direction)
+{
+    return QChar(direction == Qt::LeftToRight ? 0x200E : 0x200F);
+}
+
+Qt::LayoutDirection TextDirection(const QString& text, Qt::LayoutDirection fallback)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        uint c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirL:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirLRI:
+            return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return Qt::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return fallback;
 }
 
 std::array<int, 4> Positions(const std::function<quint32()>& random)
@@ -81,12 +119,14 @@ QString Clock(int seconds)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString Countdown::Tick(bool* ended)
+Countdown::Countdown(qint64 now, int seconds) : seconds(qMax(0, seconds)), end(now + qMax(0, seconds) + 1) {}
+
+QString Countdown::Tick(qint64 now, bool* ended)
 {
-    const QString text = Clock(counter);
-    --counter;
-    *ended = counter == -1;
-    return text;
+    // A clock set back must not add time beyond the whole duration.
+    const qint64 left = qMin<qint64>(end - now, seconds);
+    *ended = left <= 0;
+    return Clock(int(qMax<qint64>(0, left)));
 }
 
 QString WaitSpan(int r)
@@ -104,7 +144,7 @@ QString WaitSpan(int r)
 
 QString WaitText(int seconds)
 {
-    return U("› شرکت مجدد در آزمون پس از: %1").arg(WaitSpan(seconds));
+    return QStringLiteral("› ") + T("Exam Retake After: %1").toHtmlEscaped().arg(WaitSpan(seconds));
 }
 
 int Seconds(int minutes)
@@ -115,6 +155,23 @@ int Seconds(int minutes)
 qint64 Remaining(qint64 failedAt, int wait, qint64 now)
 {
     return failedAt + qint64(wait) * 60 - now;
+}
+
+int ServerWait(const QByteArray& header)
+{
+    const QByteArray text = header.trimmed();
+    bool number = false;
+    const qint64 wait = text.toLongLong(&number);
+    if (number)
+        return int(qBound<qint64>(INT_MIN, wait, INT_MAX));
+    // Too large for 64 bits: still a number, so still a wait (or, negative, none).
+    int start = text.startsWith('-') || text.startsWith('+') ? 1 : 0;
+    if (text.size() <= start)
+        return 0;
+    for (int i = start; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
+    return text.startsWith('-') ? INT_MIN : INT_MAX;
 }
 
 qint64 ServerWaitStamp(qint64 now, int w, int wait)
@@ -153,14 +210,15 @@ QByteArray ResultBody(const QByteArray& exam, int correct, const QList<QByteArra
 
 QString ResultText(bool passed, int correct, int count)
 {
-    return (passed ? U("<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>")
-                   : U("<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>"))
-        .arg(correct)
-        .arg(count);
+    return (passed ? QStringLiteral("<div style='color:#098'>› ") + T("Exam Result Passed: %1 of %2").toHtmlEscaped()
+                   : QStringLiteral("<div style='color:#B05'>› ") + T("Exam Result Failed: %1 of %2").toHtmlEscaped())
+               .arg(correct)
+               .arg(count) +
+           QStringLiteral("</div>");
 }
 
-QString ConnectionText() { return U("› ارتباط با سرور برقرار نشد."); }
-QString TimeOverText() { return U("› زمان آزمون پایان یافت."); }
+QString ConnectionText() { return QStringLiteral("› ") + T("Exam No Connection.").toHtmlEscaped(); }
+QString TimeOverText() { return QStringLiteral("› ") + T("Exam Time Over.").toHtmlEscaped(); }
 
 QByteArray AddPassed(const QByteArray& userState, const QString& examId)
 {
@@ -187,6 +245,46 @@ bool SetFailedAt(const QByteArray& exam, qint64 seconds)
     q.addBindValue(exam);
     q.addBindValue(seconds);
     return q.exec();
+}
+
+qint64 StartedAt(const QByteArray& exam)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT started FROM examstarts WHERE id=?"));
+    q.addBindValue(exam);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+bool SetStartedAt(const QByteArray& exam, qint64 seconds)
+{
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS examstarts (id BLOB PRIMARY KEY, started INTEGER)")))
+        return false;
+    q.prepare(QStringLiteral("REPLACE INTO examstarts (id, started) VALUES (?, ?)"));
+    q.addBindValue(exam);
+    q.addBindValue(seconds);
+    return q.exec();
+}
+
+void ClearStartedAt(const QByteArray& exam)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("DELETE FROM examstarts WHERE id=?"));
+    q.addBindValue(exam);
+    q.exec();   // no table: nothing to clear
+}
+
+qint64 SettleInterrupted(const QByteArray& exam)
+{
+    const qint64 failed = FailedAt(exam);
+    const qint64 started = StartedAt(exam);
+    if (started <= 0)
+        return failed;
+    ClearStartedAt(exam);
+    if (started <= failed)
+        return failed;
+    SetFailedAt(exam, started);
+    return started;
 }
 
 bool StorePassed(const QByteArray& lid, const QString& examId)

@@ -3,9 +3,11 @@
 // records an exam keeps (the time of the last failed attempt, the passed list of the course's
 // user state). The screen (MExam) only shows what these give.
 //
-// The texts are the exam screen's fixed Persian strings, shown right to left; they are not
-// translation keys. Functions are pure unless they say they touch the store; store functions
-// run on the GUI thread on the default connection, like every statement.
+// The texts are translation keys of the context "MExam", in the interface language (the
+// Farsi catalog holds the screen's original Persian texts); only the markup around them and
+// the "› " that opens the messages are fixed. Functions are pure unless they say they touch
+// the store (or the installed catalog, through the texts); store functions run on the GUI
+// thread on the default connection, like every statement.
 //
 // Cases the course format leaves open, and what is done with them:
 // - An exam without questions scores 0 of 0, which is 0 percent: it passes only with a pass
@@ -18,7 +20,10 @@
 //   answered question is still listed, so the server can count them itself.
 // - A negative time limit counts as none; a negative wait, or a negative wait from the
 //   server, lets the exam start again at once. Minutes beyond what seconds in an int hold are
-//   cut to that.
+//   cut to that, and so is a server's wait beyond an int (ServerWait).
+// - An attempt that never ended (the program was killed or the machine went off while it
+//   ran) counts as a failed attempt made when it began: its retake wait runs from then. Its
+//   answers are unknown, so no result is uploaded for it.
 // - A selected option index above 127 cannot be written either; such options only exist with
 //   more than 128 options, and the index is then written as 127.
 #pragma once
@@ -34,8 +39,17 @@ namespace ExamRules {
 
 // The header's property line (rich text), or the empty text when no property applies.
 // Each property starts with its icon glyph of the application font: passed U+E004,
-// prerequisite U+E001, pass mark U+E002, duration U+E000, retake wait U+E003.
-QString PropertyLine(bool passed, bool prerequisite, int mark, int minutes, int wait);
+// prerequisite U+E001, pass mark U+E002, duration U+E000, retake wait U+E003. The line ends
+// with the mark of the interface direction (Mark), so its last property's punctuation
+// stays in the interface's reading order.
+QString PropertyLine(bool passed, bool prerequisite, int mark, int minutes, int wait, Qt::LayoutDirection direction);
+// The invisible mark of a direction: U+200E left to right, U+200F right to left.
+QChar Mark(Qt::LayoutDirection direction);
+// The direction a text reads in: that of its first strong character (a letter of a
+// left-to-right or a right-to-left script, or an explicit embedding); fallback when it has
+// none (digits, punctuation and icon glyphs only, or empty). Questions, options and the
+// exam's name take their direction from this, each on its own.
+Qt::LayoutDirection TextDirection(const QString& text, Qt::LayoutDirection fallback);
 // The retake wait as the property line says it: minutes up to 60, hours (rounded to the
 // nearest, halves up) up to 1440, days (likewise) above.
 QString RetakeText(int wait);
@@ -49,14 +63,17 @@ QPair<int, int> Cell(const std::array<int, 4>& positions, int option);
 // Seconds as "hh:mm:ss" (the attempt countdown).
 QString Clock(int seconds);
 
-// The attempt countdown. Each tick shows the counter, then lowers it; the tick that has just
-// taken it from 0 to -1 (the one that showed "00:00:00") ends the attempt. So the first tick
-// shows the full duration again.
+// The attempt countdown, a deadline on the wall clock: the attempt ends seconds + 1 seconds
+// after it began, so, ticking once a second, the first tick shows the full duration again
+// and the tick that shows "00:00:00" ends it. Time the machine spends suspended counts, so
+// sleeping does not lengthen the limit; a clock set back never shows more than the whole
+// duration.
 struct Countdown {
-    int counter = 0;
-    explicit Countdown(int seconds) : counter(seconds) {}
-    // The text to show; *ended is set on the last tick.
-    QString Tick(bool* ended);
+    int seconds = 0;   // the duration
+    qint64 end = 0;    // epoch seconds at which the attempt is over
+    Countdown(qint64 now, int seconds);
+    // The text to show at now; *ended is set once the deadline is reached.
+    QString Tick(qint64 now, bool* ended);
 };
 
 // "%1d/" days (from 86400 s), "%1:" hours (from 3600 s), "%1:" minutes (from 60 s), then the
@@ -81,6 +98,11 @@ int Seconds(int minutes);
 // Seconds left of a wait: last failed attempt (epoch seconds, 0 for none) + wait minutes
 // * 60 - now. Above 0 means the exam must wait.
 qint64 Remaining(qint64 failedAt, int wait, qint64 now);
+// The server's wait from the exam check's "x-wait" header, in seconds: a decimal number
+// (spaces around it and a sign allowed) read as 64 bits and clamped to what an int holds, so
+// a wait too large for an int is the longest wait, never none; a number too large even for 64
+// bits counts as the largest of its sign. Anything else (absent, empty, not a number) is 0.
+int ServerWait(const QByteArray& header);
 // The time stamp that makes Remaining give the server's wait w from now.
 qint64 ServerWaitStamp(qint64 now, int w, int wait);
 
@@ -110,6 +132,17 @@ QByteArray AddPassed(const QByteArray& userState, const QString& examId);
 // statement fails; writing it replaces the row.
 qint64 FailedAt(const QByteArray& exam);
 bool SetFailedAt(const QByteArray& exam, qint64 seconds);
+// Store: the start of the exam's running attempt (epoch seconds), kept from its beginning to
+// its end so an attempt cut short by a crash still counts as failed; 0 when none or when the
+// statement fails. Kept in the table "examstarts" (id BLOB PRIMARY KEY, started INTEGER),
+// created by the first write, so older stores open unchanged.
+qint64 StartedAt(const QByteArray& exam);
+bool SetStartedAt(const QByteArray& exam, qint64 seconds);
+void ClearStartedAt(const QByteArray& exam);
+// Store: an attempt left unfinished by an earlier run becomes the failed attempt it was: the
+// time of the last failed attempt becomes its start (unless a later failure is kept), and
+// the start is forgotten. Returns the time of the last failed attempt afterwards.
+qint64 SettleInterrupted(const QByteArray& exam);
 // Store: records the exam as passed in the user state of the licence lid (read, added to,
 // written back in compact JSON). A licence without a row gets one holding just the state.
 bool StorePassed(const QByteArray& lid, const QString& examId);

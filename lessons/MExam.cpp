@@ -1,10 +1,13 @@
 #include "lessons/MExam.h"
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "lessons/BLoad.h"
 #include "lessons/ExamRules.h"
 #include "lessons/WQuestion.h"
 #include "library/WContent.h"
 
 #include <QDateTime>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -33,6 +36,11 @@ QLabel* Wrapped(const QString& text, const QString& name, QWidget* parent)
     if (!name.isEmpty())
         label->setObjectName(name);
     return label;
+}
+
+const char* Dir(Qt::LayoutDirection direction)
+{
+    return direction == Qt::LeftToRight ? "ltr" : "rtl";
 }
 }  // namespace
 
@@ -72,6 +80,18 @@ void MExam::resizeEvent(QResizeEvent* e)
     PlaceTimer();
 }
 
+void MExam::hideEvent(QHideEvent* e)
+{
+    QScrollArea::hideEvent(e);
+    // Leaving the screen (another item opened) makes a pending check late; a minimised
+    // window is not leaving it.
+    if (!e->spontaneous()) {
+        ++generation;
+        if (startButton)
+            startButton->Busy(false);
+    }
+}
+
 void MExam::PlaceTimer()
 {
     timer->adjustSize();
@@ -84,6 +104,8 @@ void MExam::Show(WExam* item)
     if (!item)
         return;
     if (item == exam) {
+        ++generation;
+        startButton->Busy(false);
         for (WQuestion* q : questions)
             q->Clear();
         show();
@@ -97,7 +119,16 @@ void MExam::Show(WExam* item)
     attemptTimer->setInterval(tickMs);
     waitTimer->setInterval(tickMs);
 
-    const qint64 remaining = ExamRules::Remaining(ExamRules::FailedAt(exam->mid), exam->wait, now());
+    // An attempt an earlier run left unfinished counts as failed when it began; a passed
+    // exam keeps no such attempt.
+    qint64 failedAt;
+    if (exam->passed) {
+        ExamRules::ClearStartedAt(exam->mid);
+        failedAt = ExamRules::FailedAt(exam->mid);
+    } else {
+        failedAt = ExamRules::SettleInterrupted(exam->mid);
+    }
+    const qint64 remaining = ExamRules::Remaining(failedAt, exam->wait, now());
     if (remaining > 0)
         ShowWaiting(int(qMin<qint64>(remaining, INT_MAX)));
     else
@@ -106,6 +137,7 @@ void MExam::Show(WExam* item)
 
 void MExam::Forget()
 {
+    ++generation;
     attemptTimer->stop();
     waitTimer->stop();
     timer->hide();
@@ -113,7 +145,11 @@ void MExam::Forget()
     wait.reset();
     questions.clear();
     delete takeWidget();
+    // The widgets went with the content: nothing may reach them any more.
     content = nullptr;
+    title = feature = connection = timeOver = waiting = result = nullptr;
+    block = nullptr;
+    endButton = startButton = nullptr;
     exam = nullptr;
 }
 
@@ -125,11 +161,15 @@ void MExam::Build(WExam* item)
     questions.clear();
     delete takeWidget();
     exam = item;
+    ++generation;
+    const Qt::LayoutDirection ui = CONFS && CONFS->ltr ? Qt::LeftToRight : Qt::RightToLeft;
+    setLayoutDirection(ui);
 
     content = new QWidget;
     content->setStyleSheet(QLatin1String(ContentStyle));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
+    // Below the header bar that lies over the screen's top, so the name is never under it.
+    column->setContentsMargins(20, 20 + topInset, 20, 20);
     column->setSpacing(5);
 
     auto* head = new QWidget(content);
@@ -137,18 +177,22 @@ void MExam::Build(WExam* item)
     auto* headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(20, 20, 20, 20);
     headColumn->setSpacing(0);
-    // The name is plain text: whatever it holds is shown as written.
-    title = Wrapped(QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>") +
-                        item->searchName.toHtmlEscaped() + QStringLiteral("</div>"),
+    // The name is plain text: whatever it holds is shown as written (not the lower-cased
+    // form the search uses), in its own direction.
+    const QString name = item->item.name;
+    title = Wrapped(QStringLiteral("<div dir='%1' style='font-size: 18px; font-weight: bold; text-align: center'>")
+                            .arg(QLatin1String(Dir(ExamRules::TextDirection(name, ui)))) +
+                        name.toHtmlEscaped() + QStringLiteral("</div>"),
                     QString(), head);
     headColumn->addWidget(title);
-    const QString line = ExamRules::PropertyLine(item->passed, item->prerequisite, item->mark, item->Time(), item->wait);
+    const QString line =
+        ExamRules::PropertyLine(item->passed, item->prerequisite, item->mark, item->Time(), item->wait, ui);
     feature = nullptr;
     if (!line.isEmpty()) {
         // The line's first strong character is an icon glyph, which reads left to right, so
-        // the paragraph would take that direction and put the first property on the left:
-        // the outer block says right to left, the line itself stays as it is.
-        feature = Wrapped(QStringLiteral("<div dir='rtl'>") + line + QStringLiteral("</div>"),
+        // the paragraph would take that direction whatever the interface's: the outer block
+        // says the interface's direction, the line itself stays as it is.
+        feature = Wrapped(QStringLiteral("<div dir='%1'>").arg(QLatin1String(Dir(ui))) + line + QStringLiteral("</div>"),
                           QStringLiteral("feature"), head);
         headColumn->addWidget(feature);
     }
@@ -159,7 +203,7 @@ void MExam::Build(WExam* item)
     blockColumn->setContentsMargins(0, 0, 0, 0);
     blockColumn->setSpacing(0);
     for (int i = 0; i < item->items.size(); ++i) {
-        auto* q = new WQuestion(item->items[i], i + 1, dir, ExamRules::Positions(random), block);
+        auto* q = new WQuestion(item->items[i], i + 1, dir, ExamRules::Positions(random), ui, block);
         q->setObjectName(i == 0 ? QString() : QStringLiteral("question"));
         q->setAttribute(Qt::WA_StyledBackground);
         questions.append(q);
@@ -202,10 +246,12 @@ void MExam::StartAttempt()
     startButton->Busy(true);
     connection->hide();
     WExam* asked = exam;
+    const int asking = generation;
     QPointer<MExam> self(this);
-    check(exam->mid, [self, asked](int error, int w) {
-        // The screen may show another exam by now: the answer is for the one asked about.
-        if (!self || self->exam != asked)
+    check(exam->mid, [self, asked, asking](int error, int w) {
+        // The answer is for the screen as it was asked from: another exam shown since, the
+        // same one shown again, another item opened or the course page rebuilt make it late.
+        if (!self || self->generation != asking || self->exam != asked || !self->isVisible())
             return;
         self->startButton->Busy(false);
         if (error != 0) {
@@ -225,9 +271,16 @@ void MExam::StartAttempt()
 
 void MExam::Begin()
 {
+    // A running attempt keeps its answers and its countdown.
+    if (!exam || exam->running)
+        return;
     for (WQuestion* q : questions)
         q->Clear();
     exam->running = true;
+    // Until the attempt ends, its start is kept: killed now, it still counts as failed.
+    // Attempts after a pass are practice and never start a wait.
+    if (!exam->passed && exam->wait != 0)
+        ExamRules::SetStartedAt(exam->mid, now());
     block->show();
     endButton->show();
     result->hide();
@@ -238,7 +291,7 @@ void MExam::Begin()
         timer->setText(ExamRules::Clock(seconds));
         timer->show();
         PlaceTimer();
-        countdown = std::make_unique<ExamRules::Countdown>(seconds);
+        countdown = std::make_unique<ExamRules::Countdown>(now(), seconds);
         attemptTimer->setInterval(tickMs);
         attemptTimer->start();
     }
@@ -249,8 +302,7 @@ void MExam::Tick()
     if (!countdown)
         return;
     bool ended = false;
-    timer->setText(ExamRules::Clock(countdown->counter));
-    countdown->Tick(&ended);
+    timer->setText(countdown->Tick(now(), &ended));
     if (ended) {
         timeOver->show();
         End();
@@ -294,6 +346,9 @@ void MExam::End()
         block->show();
         startButton->hide();
     }
+    // The failure's own time (written above) or the pass takes over from the kept start.
+    if (!wasPassed)
+        ExamRules::ClearStartedAt(exam->mid);
     // Once passed, attempts are practice: neither sent nor recorded.
     if (!wasPassed && (passedNow || exam->online)) {
         exam->passed = passedNow;
@@ -302,6 +357,8 @@ void MExam::End()
         if (passedNow && passed)
             passed(exam);
     }
+    if (ended)
+        ended();
 }
 
 void MExam::ShowWaiting(int seconds)

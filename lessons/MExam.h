@@ -1,7 +1,17 @@
 // The exam screen, laid over the player area: the exam's header with its properties, the
 // questions with their options at shuffled positions, "Start Exam" and "End Exam", the
-// attempt countdown, the result, and the waiting countdown before a retake. All its texts
-// but the two button captions are fixed Persian texts, right to left (ExamRules).
+// attempt countdown, the result, and the waiting countdown before a retake. Its fixed texts
+// are in the interface language (ExamRules), and the screen runs in the interface's
+// direction; the exam's name, each question and each option read in the direction of their
+// own text (ExamRules::TextDirection), so an English question on a Persian screen reads left
+// to right and keeps its punctuation where it belongs.
+//
+// Only the screen the user looks at starts an attempt: every check carries the generation it
+// was asked in, and showing an exam (also the same one again), leaving the screen or
+// forgetting the course page starts a new generation, so a late answer is dropped. An
+// attempt never begins while one runs. The attempt countdown is a deadline on the wall
+// clock, and the start of a running attempt is kept in the store until it ends, so an
+// attempt cut short by a crash counts as failed, with its retake wait.
 //
 // The rules live in ExamRules; the screen reaches the rest of the program through the
 // hooks the window sets: the online check, the upload of a result and the recording of a
@@ -49,7 +59,9 @@ public:
     // a pass to record in the course's user state (the exam's id, 24 lower-case hex digits),
     // and to open the items it gates.
     std::function<void(WExam*)> passed;
-    // Now, in seconds since the epoch; tests set their own clock.
+    // an attempt has just ended (scored, and the screen shows its result);
+    std::function<void()> ended;
+    // Now, in seconds since the epoch (the wall clock); tests set their own clock.
     std::function<qint64()> now;
     // The generator of the option positions' draws.
     std::function<quint32()> random;
@@ -68,6 +80,8 @@ public:
     QDir dir;                // the course's "data" folder: question pictures come from there
     QList<WQuestion*> questions;
     int tickMs = 1000;       // both timers' interval
+    int topInset = 0;        // height of the bar laid over the screen's top: content starts below it
+    int generation = 0;      // the screen's generation; an exam check's answer of another is late
 
     QLabel* timer;           // the attempt countdown, "timer"
     QWidget* content = nullptr;
@@ -87,6 +101,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void Build(WExam* item);

@@ -9,9 +9,26 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
+// The direction of a text of the course (markup): that of the words it shows.
+Qt::LayoutDirection Direction(const QString& markup, const QDir& data, Qt::LayoutDirection ui)
+{
+    QTextDocument doc;
+    doc.setHtml(Markup::Html(markup, data.path()));
+    return ExamRules::TextDirection(doc.toPlainText(), ui);
+}
+
+// The text in a block of its direction, opened by that direction's mark, so a number or
+// punctuation at either end stays where a reader of that direction expects it.
+QString Block(Qt::LayoutDirection direction, const QString& markup)
+{
+    return QStringLiteral("<div dir='%1'>").arg(direction == Qt::LeftToRight ? QLatin1String("ltr") : QLatin1String("rtl")) +
+           ExamRules::Mark(direction) + markup + QStringLiteral("</div>");
+}
+
 QLabel* TextLabel(const QString& markup, const QDir& data, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -25,16 +42,14 @@ QLabel* TextLabel(const QString& markup, const QDir& data, QWidget* parent)
 }  // namespace
 
 WQuestion::WQuestion(const CourseQuestion& question, int number, const QDir& data,
-                     const std::array<int, 4>& positions, QWidget* parent)
+                     const std::array<int, 4>& positions, Qt::LayoutDirection ui, QWidget* parent)
     : QWidget(parent), id(question.mid), group(new QButtonGroup(this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 20, 0, 20);
     column->setSpacing(15);
 
-    const QString rlm(QChar(0x200F));
-    label = TextLabel(QStringLiteral("<div>") + rlm + QString::number(number) + QStringLiteral(". ") +
-                          question.desc + QStringLiteral("</div>"),
+    label = TextLabel(Block(Direction(question.desc, data, ui), QString::number(number) + QStringLiteral(". ") + question.desc),
                       data, this);
     column->addWidget(label);
 
@@ -59,6 +74,8 @@ WQuestion::WQuestion(const CourseQuestion& question, int number, const QDir& dat
     grid->setColumnStretch(1, 1);
     for (int j = 0; j < question.opts.size(); ++j) {
         auto* option = new QWidget(answers);
+        const Qt::LayoutDirection direction = Direction(question.opts[j], data, ui);
+        option->setLayoutDirection(direction);
         auto* row = new QHBoxLayout(option);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
@@ -66,8 +83,7 @@ WQuestion::WQuestion(const CourseQuestion& question, int number, const QDir& dat
         radio->setFixedWidth(20);
         group->addButton(radio, j);
         row->addWidget(radio);
-        QLabel* text = TextLabel(QStringLiteral("<div>") + rlm + question.opts[j] + QStringLiteral("</div>"),
-                                 data, option);
+        QLabel* text = TextLabel(Block(direction, question.opts[j]), data, option);
         if (j == 0)
             text->setObjectName(QStringLiteral("answer"));
         row->addWidget(text, 1);

@@ -16,9 +16,12 @@ class LImage;
 class WQuestion : public QWidget {
 public:
     // number counts from 1; data is the course's "data" folder (texts and pictures load
-    // images from there only); positions from ExamRules::Positions.
+    // images from there only); positions from ExamRules::Positions; ui, the interface's
+    // direction, is what a text without letters (digits only, say) reads in. The question
+    // and each option otherwise read in the direction of their own text, and an option's
+    // button sits where its text begins.
     WQuestion(const CourseQuestion& question, int number, const QDir& data,
-              const std::array<int, 4>& positions, QWidget* parent = nullptr);
+              const std::array<int, 4>& positions, Qt::LayoutDirection ui, QWidget* parent = nullptr);
 
     // The selected option index, -1 for none.
     int Selected() const;

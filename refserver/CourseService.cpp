@@ -69,9 +69,15 @@ bool CourseService::ValidUpdateAnswer(const std::string &answer) {
   return true;
 }
 
+std::string CourseService::Hold::Describe() const {
+  return std::string("kind=") + (any ? "any" : Name(kind)) +
+         " count=" + (remaining < 0 ? std::string("always") : std::to_string(remaining));
+}
+
 CourseService::CourseService(std::string dir, std::string update, uint64_t examWait,
-                             RequestLog &log)
-    : dir_(std::move(dir)), log_(log), update_(std::move(update)), examWait_(examWait) {
+                             RequestLog &log, const StopSignal &stop)
+    : dir_(std::move(dir)), log_(log), stop_(stop), update_(std::move(update)),
+      examWait_(std::to_string(examWait)) {
   if (char *real = ::realpath((dir_ + "/img").c_str(), nullptr)) {
     imgRoot_ = real;
     std::free(real);
@@ -159,10 +165,15 @@ void CourseService::Handle(const httplib::Request &req, httplib::Response &res) 
     kind = CourseRequest::Image;
   }
 
+  MaybeHold(kind);
+
   ForcedStatus forced;
   if (TakeForced(kind, forced)) {
     log_.Append(forced.status, url, std::string(Name(kind)) + " status=" + std::to_string(forced.status));
     Text(res, forced.status, "forced status " + std::to_string(forced.status) + "\n");
+    // A redirection names the very address it was asked at: a client that follows it sends
+    // the request again, and the server then answers it as usual.
+    if (forced.status >= 300 && forced.status <= 399) res.set_header("Location", url);
     return;
   }
 
@@ -295,13 +306,13 @@ void CourseService::Exam(const std::string &url, const std::string &body,
     Text(res, 404, "no such course\n");
     return;
   }
-  uint64_t wait;
+  std::string wait;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     wait = examWait_;
   }
-  log_.Append(200, url, "exam " + key + " x-wait=" + std::to_string(wait));
-  res.set_header("x-wait", std::to_string(wait));
+  log_.Append(200, url, "exam " + key + " x-wait=" + wait);
+  res.set_header("x-wait", wait);
   Text(res, 200, "ok");
 }
 
@@ -343,6 +354,28 @@ bool CourseService::TakeForced(CourseRequest kind, ForcedStatus &out) {
     return true;
   }
   return false;
+}
+
+void CourseService::MaybeHold(CourseRequest kind) {
+  uint64_t release;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = holds_.begin();
+    while (it != holds_.end() && !it->any && it->kind != kind) ++it;
+    if (it == holds_.end()) return;
+    if (it->remaining > 0 && --it->remaining == 0) holds_.erase(it);
+    release = releases_;
+    ++held_;
+  }
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (releases_ != release) break;
+    }
+    if (stop_.WaitFor(std::chrono::milliseconds(20))) break;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  --held_;
 }
 
 bool CourseService::Control(const std::string &command, const Params &params,
@@ -398,6 +431,45 @@ bool CourseService::Control(const std::string &command, const Params &params,
       forced_.push_back(forced);
     }
     Text(res, 200, "forced " + forced.Describe() + "\n");
+  } else if (command == "_ctl/course/hold") {
+    if (unknownParameter({"count", "kind"})) return true;
+    Hold hold;
+    uint64_t n = 0;
+    if (const std::string *count = Find(params, "count")) {
+      if (*count == "always") {
+        hold.remaining = -1;
+      } else if (ParseUInt(*count, 1000000000, n) && n > 0) {
+        hold.remaining = static_cast<int>(n);
+      } else {
+        Text(res, 400, "count must be >= 1 or 'always'\n");
+        return true;
+      }
+    }
+    if (const std::string *kind = Find(params, "kind"); kind && *kind != "any") {
+      hold.any = false;
+      bool found = false;
+      for (CourseRequest k : {CourseRequest::Refresh, CourseRequest::Image, CourseRequest::Upload,
+                              CourseRequest::Update, CourseRequest::Exam})
+        if (*kind == Name(k)) {
+          hold.kind = k;
+          found = true;
+        }
+      if (!found) {
+        Text(res, 400, "kind must be refresh, image, upload, update, exam or any\n");
+        return true;
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    holds_.push_back(hold);
+    Text(res, 200, "hold " + hold.Describe() + "\n");
+  } else if (command == "_ctl/course/held") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Text(res, 200, "held " + std::to_string(held_) + "\n");
+  } else if (command == "_ctl/course/release") {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++releases_;
+    holds_.clear();
+    Text(res, 200, "released " + std::to_string(held_) + "\n");
   } else if (command == "_ctl/course/list") {
     std::string text;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -431,15 +503,17 @@ bool CourseService::Control(const std::string &command, const Params &params,
     Text(res, 200, "update answer '" + update_ + "'\n");
   } else if (command == "_ctl/exam") {
     if (unknownParameter({"wait"})) return true;
+    // Any run of up to 40 digits, so numbers beyond what 32 or 64 bits hold can be sent too.
     const std::string *wait = Find(params, "wait");
-    uint64_t n = 0;
-    if (!wait || !ParseUInt(*wait, 1000000000, n)) {
-      Text(res, 400, "wait must be a number of seconds\n");
+    bool digits = wait && !wait->empty() && wait->size() <= 40;
+    for (size_t i = 0; digits && i < wait->size(); ++i) digits = (*wait)[i] >= '0' && (*wait)[i] <= '9';
+    if (!digits) {
+      Text(res, 400, "wait must be a number of seconds (up to 40 digits)\n");
       return true;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    examWait_ = n;
-    Text(res, 200, "exam x-wait " + std::to_string(n) + "\n");
+    examWait_ = *wait;
+    Text(res, 200, "exam x-wait " + examWait_ + "\n");
   } else {
     return false;
   }

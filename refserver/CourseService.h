@@ -5,6 +5,7 @@
 
 #include "ContentUrl.h"
 #include "CourseRepo.h"
+#include "Listener.h"
 #include "RequestLog.h"
 
 #include <httplib.h>
@@ -24,8 +25,10 @@ const char *Name(CourseRequest kind);
 class CourseService {
 public:
   // dir: canonical path of the courses folder. update: the update-check answer. examWait:
-  // the exam check's x-wait value in seconds.
-  CourseService(std::string dir, std::string update, uint64_t examWait, RequestLog &log);
+  // the exam check's x-wait value in seconds. stop: wakes answers held back by a hold rule
+  // when the server stops.
+  CourseService(std::string dir, std::string update, uint64_t examWait, RequestLog &log,
+                const StopSignal &stop);
 
   // Reads the course tree once; false with the reasons when a course.json is broken or
   // two courses share a key, so a mistake shows at start rather than as a 404 later.
@@ -53,6 +56,12 @@ private:
     CourseRequest kind = CourseRequest::Other;
     std::string Describe() const;
   };
+  struct Hold {
+    int remaining = 1;  // -1: until cleared
+    bool any = true;
+    CourseRequest kind = CourseRequest::Other;
+    std::string Describe() const;
+  };
   struct StoredUpload {
     uint64_t number = 0;
     UploadRecord record;
@@ -65,16 +74,23 @@ private:
   void Image(const httplib::Request &req, const std::string &url, httplib::Response &res);
   // Consumes one use of the oldest forced status that matches kind.
   bool TakeForced(CourseRequest kind, ForcedStatus &out);
+  // When a hold rule matches kind, keeps the calling worker until the next release (or the
+  // server's stop).
+  void MaybeHold(CourseRequest kind);
   std::vector<Course> Courses();
 
   const std::string dir_;
   std::string imgRoot_;  // canonical DIR/img, empty when there is none
   RequestLog &log_;
+  const StopSignal &stop_;
   std::atomic<int> port_{0};
 
   std::mutex mutex_;  // guards everything below
   std::string update_;
-  uint64_t examWait_;
+  std::string examWait_;  // decimal digits, as sent
+  std::vector<Hold> holds_;
+  int held_ = 0;             // answers held back now
+  uint64_t releases_ = 0;    // releases so far; a held answer waits for the next one
   std::map<std::string, uint32_t> states_;  // refreshes answered per course folder
   std::vector<ForcedStatus> forced_;
   std::vector<StoredUpload> uploads_;

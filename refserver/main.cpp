@@ -180,7 +180,7 @@ int main(int argc, char **argv) {
   std::unique_ptr<refserver::CourseService> courseService;
   std::unique_ptr<refserver::Listener> courseListener;
   if (!courseRoot.empty()) {
-    courseService = std::make_unique<refserver::CourseService>(courseRoot, update, examWait, log);
+    courseService = std::make_unique<refserver::CourseService>(courseRoot, update, examWait, log, stop);
     std::string error;
     if (!courseService->Check(error)) {
       std::fprintf(stderr, "refserver: courses: %s\n", error.c_str());

@@ -556,5 +556,57 @@
         <source>End Exam</source>
         <translation>إنهاء الاختبار</translation>
     </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>%1 Hours</source>
+        <translation>%1 ساعة</translation>
+    </message>
+    <message>
+        <source>%1 Days</source>
+        <translation>%1 يوم</translation>
+    </message>
+    <message>
+        <source>Exam Passed</source>
+        <translation>تم اجتيازه</translation>
+    </message>
+    <message>
+        <source>Exam Prerequisite</source>
+        <translation>متطلب سابق للمحتويات التالية</translation>
+    </message>
+    <message>
+        <source>Exam Mark: %1</source>
+        <translation>الحد الأدنى لنسبة الإجابات الصحيحة: %1</translation>
+    </message>
+    <message>
+        <source>Exam Duration: %1</source>
+        <translation>مدة الاختبار: %1 دقيقة</translation>
+    </message>
+    <message>
+        <source>Exam Retake: %1</source>
+        <translation>إعادة الاختبار: %1</translation>
+    </message>
+    <message>
+        <source>Exam Retake After: %1</source>
+        <translation>إعادة الاختبار بعد: %1</translation>
+    </message>
+    <message>
+        <source>Exam Result Passed: %1 of %2</source>
+        <translation>إجابات صحيحة: %1 من %2 سؤال، تم بلوغ الحد الأدنى للدرجة.</translation>
+    </message>
+    <message>
+        <source>Exam Result Failed: %1 of %2</source>
+        <translation>إجابات صحيحة: %1 من %2 سؤال، لم يتم بلوغ الحد الأدنى للدرجة.</translation>
+    </message>
+    <message>
+        <source>Exam No Connection.</source>
+        <translation>تعذر الاتصال بالخادم.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>انتهى وقت الاختبار.</translation>
+    </message>
 </context>
 </TS>

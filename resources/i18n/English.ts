@@ -556,5 +556,57 @@
         <source>End Exam</source>
         <translation>End exam</translation>
     </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 Hours</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1 Days</source>
+        <translation>%1 d</translation>
+    </message>
+    <message>
+        <source>Exam Passed</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Exam Prerequisite</source>
+        <translation>Prerequisite for the following items</translation>
+    </message>
+    <message>
+        <source>Exam Mark: %1</source>
+        <translation>Minimum correct: %1%</translation>
+    </message>
+    <message>
+        <source>Exam Duration: %1</source>
+        <translation>Duration: %1 min</translation>
+    </message>
+    <message>
+        <source>Exam Retake: %1</source>
+        <translation>Retake: %1</translation>
+    </message>
+    <message>
+        <source>Exam Retake After: %1</source>
+        <translation>Retake the exam after: %1</translation>
+    </message>
+    <message>
+        <source>Exam Result Passed: %1 of %2</source>
+        <translation>Correct answers: %1 of %2. The minimum score was reached.</translation>
+    </message>
+    <message>
+        <source>Exam Result Failed: %1 of %2</source>
+        <translation>Correct answers: %1 of %2. The minimum score was not reached.</translation>
+    </message>
+    <message>
+        <source>Exam No Connection.</source>
+        <translation>Could not connect to the server.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>The exam time is over.</translation>
+    </message>
 </context>
 </TS>

@@ -556,5 +556,57 @@
         <source>End Exam</source>
         <translation>پایان آزمون</translation>
     </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>%1 Hours</source>
+        <translation>%1 ساعت</translation>
+    </message>
+    <message>
+        <source>%1 Days</source>
+        <translation>%1 روز</translation>
+    </message>
+    <message>
+        <source>Exam Passed</source>
+        <translation>گذرانده شده</translation>
+    </message>
+    <message>
+        <source>Exam Prerequisite</source>
+        <translation>پیش نیاز مطالب بعدی</translation>
+    </message>
+    <message>
+        <source>Exam Mark: %1</source>
+        <translation>حداقل درصد صحیح: %1</translation>
+    </message>
+    <message>
+        <source>Exam Duration: %1</source>
+        <translation>مدت آزمون: %1 دقیقه</translation>
+    </message>
+    <message>
+        <source>Exam Retake: %1</source>
+        <translation>شرکت مجدد: %1</translation>
+    </message>
+    <message>
+        <source>Exam Retake After: %1</source>
+        <translation>شرکت مجدد در آزمون پس از: %1</translation>
+    </message>
+    <message>
+        <source>Exam Result Passed: %1 of %2</source>
+        <translation>پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</translation>
+    </message>
+    <message>
+        <source>Exam Result Failed: %1 of %2</source>
+        <translation>پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</translation>
+    </message>
+    <message>
+        <source>Exam No Connection.</source>
+        <translation>ارتباط با سرور برقرار نشد.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>زمان آزمون پایان یافت.</translation>
+    </message>
 </context>
 </TS>

@@ -556,5 +556,57 @@
         <source>End Exam</source>
         <translation>کۆتایی تاقیکردنەوە</translation>
     </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>%1 Hours</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>%1 Days</source>
+        <translation>%1 ڕۆژ</translation>
+    </message>
+    <message>
+        <source>Exam Passed</source>
+        <translation>دەرچووە</translation>
+    </message>
+    <message>
+        <source>Exam Prerequisite</source>
+        <translation>پێشمەرجی بابەتەکانی دواتر</translation>
+    </message>
+    <message>
+        <source>Exam Mark: %1</source>
+        <translation>کەمترین ڕێژەی وەڵامی ڕاست: %1</translation>
+    </message>
+    <message>
+        <source>Exam Duration: %1</source>
+        <translation>ماوەی تاقیکردنەوە: %1 خولەک</translation>
+    </message>
+    <message>
+        <source>Exam Retake: %1</source>
+        <translation>دووبارە بەشداریکردن: %1</translation>
+    </message>
+    <message>
+        <source>Exam Retake After: %1</source>
+        <translation>دووبارە بەشداریکردن لە تاقیکردنەوە دوای: %1</translation>
+    </message>
+    <message>
+        <source>Exam Result Passed: %1 of %2</source>
+        <translation>وەڵامی ڕاست بۆ %1 لە %2 پرسیار، کەمترین نمرە بەدەست هات.</translation>
+    </message>
+    <message>
+        <source>Exam Result Failed: %1 of %2</source>
+        <translation>وەڵامی ڕاست بۆ %1 لە %2 پرسیار، کەمترین نمرە بەدەست نەهات.</translation>
+    </message>
+    <message>
+        <source>Exam No Connection.</source>
+        <translation>پەیوەندی لەگەڵ ڕاژەکار دروست نەبوو.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>کاتی تاقیکردنەوە تەواو بوو.</translation>
+    </message>
 </context>
 </TS>

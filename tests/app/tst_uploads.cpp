@@ -1,6 +1,6 @@
 // The upload queue, the update check and the support link against the reference server over
 // TLS: a record is stored before any request goes out and survives the program being killed,
-// only a reply without error removes it, every record is its own request; the update answer
+// only a 2xx answer removes it (a redirection is neither followed nor taken), every record is its own request; the update answer
 // decides the notice; the support page's address.
 #include "Browser.h"
 #include "RefCourseServer.h"
@@ -130,13 +130,20 @@ private slots:
                                                QByteArray("killed-before-reply").toHex()});
     }
 
-    // Only a reply without error removes the row; the reply's body is never looked at.
+    // Only a 2xx answer removes the row; the reply's body is never looked at. A redirection
+    // (which names the very address it was asked at, so following it would be taken) is not
+    // followed, even by a manager that follows redirections: the row stays as it was.
     void replyDecides_data()
     {
         QTest::addColumn<QString>("force");   // control command before the send; empty: none
         QTest::addColumn<bool>("removed");
         QTest::newRow("200 ok") << QString() << true;
         QTest::newRow("200 with another body") << "course?status=200&kind=upload" << true;
+        QTest::newRow("204 no content") << "course?status=204&kind=upload" << true;
+        QTest::newRow("301 keeps") << "course?status=301&kind=upload" << false;
+        QTest::newRow("302 keeps") << "course?status=302&kind=upload" << false;
+        QTest::newRow("307 keeps") << "course?status=307&kind=upload" << false;
+        QTest::newRow("308 keeps") << "course?status=308&kind=upload" << false;
         QTest::newRow("500 keeps") << "course?status=500&kind=upload" << false;
         QTest::newRow("404 keeps") << "course?status=404&kind=upload" << false;
         QTest::newRow("503 keeps") << "course?status=503&kind=upload" << false;
@@ -152,21 +159,63 @@ private slots:
         if (!force.isEmpty())
             QVERIFY(!server.Ctl(force).isEmpty());
         QNetworkAccessManager net;
+        net.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         int finished = 0;
         connect(&net, &QNetworkAccessManager::finished, this, [&finished] { ++finished; });
         UploadQueue queue(&net, QUrl(server.Api()));
         queue.Upload(-1, "payload", false, Tag(), Lid(), Cid());
+        const QByteArray record = Uploads::Record(-1, Tag(), Lid(), Cid(), "payload");
         QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 10000);
         QCOMPARE(Rows().size(), removed ? 0 : 1);
-        // A kept record is sent again at the next start, unchanged; there is no retry now.
+        // One request, not followed anywhere; there is no retry now.
         QCOMPARE(server.Log(" upload").size(), 1);
+        QCOMPARE(server.Uploads().size(), force.isEmpty() ? 1 : 0);   // a forced answer stores nothing
         if (!removed) {
+            // Kept unchanged, and sent again at the next start byte for byte.
+            QCOMPARE(Uploads::Stored().value(0).second, record);
             queue.Deliver();
             QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 10000);
             QVERIFY(Rows().isEmpty());
-            QCOMPARE(server.Uploads().size(), 1);
-            QVERIFY(server.Uploads()[0].endsWith("payload=" + QByteArray("payload").toHex()));
+            QCOMPARE(server.Uploads(), QStringList{"1 kind=-1 lid=" + LidHex + " cid=" + CidHex + " payload=" +
+                                                   QByteArray("payload").toHex()});
         }
+    }
+
+    // Two records kept by redirections at one start (each answer a different 3xx) go out
+    // again at the next start, unchanged, and are gone once the server took them.
+    void redirectedRecordsWaitForTheNextStart()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());
+        RefCourseServer server;
+        QVERIFY(Serve(server, tls));
+        QVERIFY(Uploads::Store(Uploads::Record(-2, Tag(), Lid(), Cid(), "exam-result")) >= 0);
+        QVERIFY(Uploads::Store(Uploads::Record(-1, Tag(), Lid(), Cid(), "intervals")) >= 0);
+        const QList<QPair<qint64, QByteArray>> stored = Uploads::Stored();
+        QNetworkAccessManager net;
+        int finished = 0;
+        connect(&net, &QNetworkAccessManager::finished, this, [&finished] { ++finished; });
+        UploadQueue queue(&net, QUrl(server.Api()));
+        for (const char* status : {"302", "301"}) {
+            QVERIFY(!server.Ctl(QStringLiteral("course?status=%1&kind=upload").arg(status)).isEmpty());
+        }
+        queue.Deliver();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 10000);
+        QCOMPARE(Uploads::Stored(), stored);
+        QCOMPARE(server.Log(" upload status=30").size(), 2);
+        QVERIFY(server.Uploads().isEmpty());
+
+        queue.Deliver();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 4, 10000);
+        QVERIFY(Rows().isEmpty());
+        QStringList taken = server.Uploads();
+        QCOMPARE(taken.size(), 2);
+        QStringList payloads;
+        for (const QString& line : taken)
+            payloads << line.section(' ', 1);
+        payloads.sort();
+        QCOMPARE(payloads, QStringList({"kind=-1 lid=" + LidHex + " cid=" + CidHex + " payload=" + QByteArray("intervals").toHex(),
+                                        "kind=-2 lid=" + LidHex + " cid=" + CidHex + " payload=" + QByteArray("exam-result").toHex()}));
     }
 
     // No server at all: the record stays, and one request was made.

@@ -1,24 +1,48 @@
-// The exam rules without a window: the property line and retake wording, the option
-// positions, the countdowns and their texts, scoring, the result body and text, and the
-// records an exam keeps in the store.
+// The exam rules without a window: the property line and retake wording (with the Farsi
+// catalog, which keeps the screen's original texts, and in English), the direction of a
+// text, the server's wait, the option positions, the countdowns and their texts, scoring,
+// the result body and text, and the records an exam keeps in the store.
 #include "TestStore.h"
 #include "core/Database.h"
 #include "lessons/ExamRules.h"
 
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <QTranslator>
 #include <QtTest>
+
+#include <climits>
+#include <memory>
 
 using namespace ExamRules;
 
 namespace {
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Installs the program's catalog of a language for as long as it lives.
+struct Language {
+    QTranslator translator;
+    explicit Language(const QString& name)
+    {
+        QVERIFY(translator.load(QStringLiteral(":/qm/") + name));
+        QCoreApplication::installTranslator(&translator);
+    }
+    ~Language() { QCoreApplication::removeTranslator(&translator); }
+};
 }
 
 class TestExamRules : public QObject {
     Q_OBJECT
+    std::unique_ptr<Language> farsi;
 
 private slots:
+    // The Persian texts below are the Farsi catalog's.
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(orva);
+        farsi = std::make_unique<Language>(QStringLiteral("Farsi"));
+    }
+
     void retakeWording_data()
     {
         QTest::addColumn<int>("wait");
@@ -44,8 +68,8 @@ private slots:
     // the right-to-left mark; none at all gives no line.
     void propertyLine()
     {
-        QCOMPARE(PropertyLine(false, false, 0, 0, 0), QString());
-        const QString all = PropertyLine(true, true, 60, 5, 90);
+        QCOMPARE(PropertyLine(false, false, 0, 0, 0, Qt::RightToLeft), QString());
+        const QString all = PropertyLine(true, true, 60, 5, 90, Qt::RightToLeft);
         const QString expected =
             U("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>"
               "<span style='white-space: nowrap; color: #098;'>\uE004 گذرانده شده</span>     "
@@ -54,9 +78,86 @@ private slots:
               "<span style='white-space: nowrap'>\uE000 مدت آزمون: 5 دقیقه</span>     "
               "<span style='white-space: nowrap'>\uE003 شرکت مجدد: 2 ساعت</span>\u200F</div>");
         QCOMPARE(all, expected);
-        QCOMPARE(PropertyLine(false, false, 0, 0, 30),
+        QCOMPARE(PropertyLine(false, false, 0, 0, 30, Qt::RightToLeft),
                  U("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>"
                    "<span style='white-space: nowrap'>\uE003 شرکت مجدد: 30 دقیقه</span>\u200F</div>"));
+    }
+
+    // In English every fixed text is English and the line closes left to right.
+    void englishTexts()
+    {
+        Language english(QStringLiteral("English"));
+        QCOMPARE(PropertyLine(true, true, 60, 5, 90, Qt::LeftToRight),
+                 U("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>"
+                   "<span style='white-space: nowrap; color: #098;'>\uE004 Passed</span>     "
+                   "<span style='white-space: nowrap; color: #B05;'>\uE001 Prerequisite for the following items</span>     "
+                   "<span style='white-space: nowrap'>\uE002 Minimum correct: 60%</span>     "
+                   "<span style='white-space: nowrap'>\uE000 Duration: 5 min</span>     "
+                   "<span style='white-space: nowrap'>\uE003 Retake: 2 h</span>\u200E</div>"));
+        QCOMPARE(RetakeText(3000), QStringLiteral("2 d"));
+        QCOMPARE(WaitText(90061), QStringLiteral("› Retake the exam after: 1d/1:1:1"));
+        QCOMPARE(ResultText(false, 3, 7),
+                 QStringLiteral("<div style='color:#B05'>› Correct answers: 3 of 7. The minimum score was not reached.</div>"));
+        QCOMPARE(ResultText(true, 5, 5),
+                 QStringLiteral("<div style='color:#098'>› Correct answers: 5 of 5. The minimum score was reached.</div>"));
+        QCOMPARE(ConnectionText(), QStringLiteral("› Could not connect to the server."));
+        QCOMPARE(TimeOverText(), QStringLiteral("› The exam time is over."));
+    }
+
+    // The first strong character decides; a text without one reads in the fallback.
+    void textDirection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fallback");
+        QTest::addColumn<int>("direction");
+        const int ltr = Qt::LeftToRight, rtl = Qt::RightToLeft;
+        QTest::newRow("English on a Persian screen") << "Which files does Orvaplayer play?" << rtl << ltr;
+        QTest::newRow("Persian on an English screen") << U("کدام فایل‌ها؟") << ltr << rtl;
+        QTest::newRow("Arabic letters") << U("ما هو؟") << ltr << rtl;
+        QTest::newRow("Hebrew letters") << U("מה") << ltr << rtl;
+        QTest::newRow("punctuation first") << ".kivo lessons" << rtl << ltr;
+        QTest::newRow("digits, then Persian") << U("12 درس") << ltr << rtl;
+        QTest::newRow("digits only, Persian screen") << "3.14" << rtl << rtl;
+        QTest::newRow("digits only, English screen") << "3.14" << ltr << ltr;
+        QTest::newRow("empty") << QString() << rtl << rtl;
+        QTest::newRow("right-to-left mark leads") << U("\u200FAbc") << ltr << rtl;
+        QTest::newRow("letter beyond 16 bits") << U("\U0001D400 bold A") << rtl << ltr;
+    }
+    void textDirection()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, fallback);
+        QFETCH(int, direction);
+        QCOMPARE(int(TextDirection(text, Qt::LayoutDirection(fallback))), direction);
+    }
+
+    // The server's wait is read as 64 bits and clamped: a wait too large for an int is the
+    // longest wait, never none.
+    void serverWait_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("absent") << QByteArray() << 0;
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("plain") << QByteArray("90") << 90;
+        QTest::newRow("spaces around") << QByteArray(" 90 ") << 90;
+        QTest::newRow("largest int") << QByteArray("2147483647") << INT_MAX;
+        QTest::newRow("one past an int") << QByteArray("2147483648") << INT_MAX;
+        QTest::newRow("2^32 (reads 0 as 32 bits)") << QByteArray("4294967296") << INT_MAX;
+        QTest::newRow("largest 64 bits") << QByteArray("9223372036854775807") << INT_MAX;
+        QTest::newRow("beyond 64 bits") << QByteArray("99999999999999999999999") << INT_MAX;
+        QTest::newRow("negative") << QByteArray("-5") << -5;
+        QTest::newRow("negative beyond an int") << QByteArray("-4294967296") << INT_MIN;
+        QTest::newRow("negative beyond 64 bits") << QByteArray("-99999999999999999999999") << INT_MIN;
+        QTest::newRow("not a number") << QByteArray("soon") << 0;
+        QTest::newRow("digits then text") << QByteArray("12ab") << 0;
+        QTest::newRow("a sign alone") << QByteArray("-") << 0;
+    }
+    void serverWait()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(int, wait);
+        QCOMPARE(ServerWait(header), wait);
     }
 
     // Fisher-Yates from the top down with k = floor((m + 1) * r / 2^32), three draws.
@@ -96,21 +197,36 @@ private slots:
         QCOMPARE(Cell(p, 6), qMakePair(3, 0));
     }
 
-    // The first tick shows the full time again; the tick that shows "00:00:00" ends it.
+    // Ticking once a second, the first tick shows the full time again and the tick that
+    // shows "00:00:00" ends it; the deadline is on the wall clock, so a machine that slept
+    // past it ends the attempt at its first tick, and a clock set back adds nothing.
     void attemptCountdown()
     {
         QCOMPARE(Clock(3661), QStringLiteral("01:01:01"));
         QCOMPARE(Clock(300), QStringLiteral("00:05:00"));
-        Countdown c(60);
+        Countdown c(1000, 60);
         bool ended = false;
         QStringList shown;
-        for (int i = 0; i < 60; ++i) {
-            shown << c.Tick(&ended);
+        for (int i = 1; i <= 60; ++i) {
+            shown << c.Tick(1000 + i, &ended);
             QVERIFY2(!ended, qPrintable(shown.last()));
         }
         QCOMPARE(shown.first(), QStringLiteral("00:01:00"));
         QCOMPARE(shown.last(), QStringLiteral("00:00:01"));
-        QCOMPARE(c.Tick(&ended), QStringLiteral("00:00:00"));
+        QCOMPARE(c.Tick(1061, &ended), QStringLiteral("00:00:00"));
+        QVERIFY(ended);
+
+        Countdown slept(1000, 60);
+        QCOMPARE(slept.Tick(1001, &ended), QStringLiteral("00:01:00"));
+        QVERIFY(!ended);
+        QCOMPARE(slept.Tick(1030, &ended), QStringLiteral("00:00:31"));   // ticks missed while asleep
+        QCOMPARE(slept.Tick(4600, &ended), QStringLiteral("00:00:00"));   // woke an hour later
+        QVERIFY(ended);
+
+        Countdown setBack(1000, 60);
+        QCOMPARE(setBack.Tick(-5000, &ended), QStringLiteral("00:01:00"));
+        QVERIFY(!ended);
+        QCOMPARE(setBack.Tick(1061, &ended), QStringLiteral("00:00:00"));
         QVERIFY(ended);
     }
 
@@ -280,6 +396,35 @@ private slots:
         read.bindValue(0, other);
         QVERIFY(read.exec() && read.next());
         QCOMPARE(read.value(0).toByteArray(), QByteArray(R"({"exams":["e2"]})"));
+        TestStore::Close();
+    }
+
+    // The start of a running attempt is kept in a table of its own, made by the first write
+    // (a store without it reads as no attempt); an unfinished attempt becomes the failed one
+    // made at its start, unless a later failure is kept.
+    void interruptedAttempt()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());
+        const QByteArray exam = QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeee01");
+        const QByteArray other = QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeee02");
+        QCOMPARE(StartedAt(exam), qint64(0));
+        ClearStartedAt(exam);   // no table yet: nothing happens
+        QCOMPARE(SettleInterrupted(exam), qint64(0));
+
+        QVERIFY(SetStartedAt(exam, 1700000000));
+        QVERIFY(SetStartedAt(other, 1700000500));
+        QCOMPARE(StartedAt(exam), qint64(1700000000));
+        QCOMPARE(SettleInterrupted(exam), qint64(1700000000));
+        QCOMPARE(FailedAt(exam), qint64(1700000000));
+        QCOMPARE(StartedAt(exam), qint64(0));
+        QCOMPARE(StartedAt(other), qint64(1700000500));   // each exam its own
+
+        // A failure kept after the start wins; the start is forgotten all the same.
+        QVERIFY(SetFailedAt(other, 1700000900));
+        QCOMPARE(SettleInterrupted(other), qint64(1700000900));
+        QCOMPARE(FailedAt(other), qint64(1700000900));
+        QCOMPARE(StartedAt(other), qint64(0));
         TestStore::Close();
     }
 };

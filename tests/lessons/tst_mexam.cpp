@@ -1,11 +1,14 @@
 // The exam screen in a real window against the reference server over TLS: the online check
-// (with the server's wait and with a failure), an attempt with its countdown to the end, the
-// result upload, the waiting countdown across a restart, a pass that opens the items behind
-// the exam at once and is kept in the user state, and the screen's content: option positions,
-// pictures only from the course's "data" folder, server markup that cannot load anything, and
-// the cases the course format leaves open.
+// (with the server's wait, also one beyond an int, and with failures and redirections), an
+// attempt with its wall-clock countdown to the end, the result upload, the waiting countdown
+// across a restart, a pass that opens the items behind the exam at once and is kept in the
+// user state; late check answers, a second Begin, an update notice during an attempt and an
+// attempt cut short (with answers held back by the server); the screen's content: option
+// positions, pictures only from the course's "data" folder, server markup that cannot load
+// anything, the cases the course format leaves open, and the language and directions.
 #include "RefCourseServer.h"
 #include "tst_win.h"
+#include "app/WHead.h"
 #include "core/Uploads.h"
 #include "lessons/BLoad.h"
 #include "lessons/ExamRules.h"
@@ -26,9 +29,13 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlQuery>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTranslator>
 
 namespace {
 const QByteArray LidHex = "4f0c5e2a9b1d3c7e8f601a2b";
@@ -68,9 +75,10 @@ QJsonArray Content()
         QJsonObject{{"_id", Q(4)}, {"desc", "Fourth"}, {"opts", "not a list"}},
     };
     return QJsonArray{
-        QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", Offline}, {"name", "Practice"},
+        QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", Offline}, {"name", QString::fromUtf8("تمرین")},
                     {"exam", QJsonObject{{"time", 0}, {"mark", 100}, {"wait", 0}}},
-                    {"items", QJsonArray{QJsonObject{{"_id", Q(5)}, {"desc", "Only"}, {"opts", QJsonArray{"Yes", "No"}}}}}},
+                    {"items", QJsonArray{QJsonObject{{"_id", Q(5)}, {"desc", QString::fromUtf8("کدام درست است؟")},
+                                                     {"opts", QJsonArray{QString::fromUtf8("بله"), "No."}}}}}},
         QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", Online}, {"name", "Online Quiz"},
                     {"exam", QJsonObject{{"time", 1}, {"mark", 60}, {"wait", 30}, {"preq", 1}, {"online", 1}}},
                     {"items", questions}},
@@ -90,6 +98,23 @@ void Choose(WQuestion* q, int option)
 {
     q->group->button(option)->click();
 }
+
+// The direction a label's text is laid out in: that of its first block.
+Qt::LayoutDirection BlockDirection(const QLabel* label)
+{
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.firstBlock().blockFormat().layoutDirection();
+}
+
+// The selections of every question.
+QList<int> Selections(MExam* m)
+{
+    QList<int> out;
+    for (WQuestion* q : m->questions)
+        out << q->Selected();
+    return out;
+}
 }  // namespace
 
 class TestMExam : public QObject {
@@ -103,15 +128,19 @@ class TestMExam : public QObject {
         Win* win = nullptr;
         qint64 clock = 1700000000;
 
-        bool Make(const QTemporaryDir& tls)
+        // ctl: control commands given before the window starts; ltr: the interface direction.
+        bool Make(const QTemporaryDir& tls, const QStringList& extra = {}, const QStringList& ctl = {}, bool ltr = true)
         {
             server.WriteCourse(LidHex, CidHex, TagHex, QJsonObject{{"name", "Exam Course"}}, Content());
             server.WriteImage("q.png", Png(40, 20));
             server.WriteImage("escape.png", Png(10, 10));
-            if (!server.Start(tls.path()))
+            if (!server.Start(tls.path(), extra))
                 return false;
+            for (const QString& command : ctl)
+                if (server.Ctl(command).isEmpty())
+                    return false;
             API = server.Api();
-            f = std::make_unique<WinFixture<>>();
+            f = std::make_unique<WinFixture<>>(ltr);
             CourseFile file;
             QString error;
             if (!CourseFile::Load(server.dir.filePath("files/c1.orvacourse"), App::ContentDomain(), &file, &error))
@@ -150,6 +179,23 @@ class TestMExam : public QObject {
         }
         MExam* Screen() { return win->exam; }
         void Click(BLoad* button) { QTest::mouseClick(button, Qt::LeftButton); }
+        // Waits until the server holds back n answers.
+        bool Held(int n)
+        {
+            const QByteArray expected = "held " + QByteArray::number(n) + "\n";
+            for (int i = 0; i < 500 && server.Ctl("course/held") != expected; ++i)
+                QTest::qWait(20);
+            return server.Ctl("course/held") == expected;
+        }
+        // Lets the held answers go and waits until the window has handled every reply.
+        bool Release()
+        {
+            if (server.Ctl("course/release").isEmpty())
+                return false;
+            for (int i = 0; i < 500 && !win->net->findChildren<QNetworkReply*>().isEmpty(); ++i)
+                QTest::qWait(20);
+            return win->net->findChildren<QNetworkReply*>().isEmpty();
+        }
     };
 
 private slots:
@@ -159,19 +205,26 @@ private slots:
         QVERIFY(TrustLocalCa(tls));
     }
 
-    // The application font draws every character of the fixed texts and the five icons, so
-    // the Persian is shaped from real glyphs, not boxes.
+    // The application font draws every character of the fixed texts in every catalog and the
+    // five icons, so the Persian, Kurdish and Arabic are shaped from real glyphs, not boxes.
     void fontCoversTheFixedTexts()
     {
         const QFont font(QStringLiteral("kvfont"));
         QCOMPARE(QFontInfo(font).family(), QStringLiteral("kvfont"));
         const QFontMetrics metrics(font);
-        QString all = ExamRules::PropertyLine(true, true, 1, 1, 30) + ExamRules::RetakeText(90) +
-                      ExamRules::RetakeText(3000) + ExamRules::WaitText(90061) + ExamRules::ResultText(true, 1, 2) +
-                      ExamRules::ResultText(false, 1, 2) + ExamRules::ConnectionText() + ExamRules::TimeOverText();
-        for (const QChar c : all)
-            if (c.unicode() > 0x7F && c.unicode() != 0x200F)
-                QVERIFY2(metrics.inFont(c), qPrintable(QString::number(c.unicode(), 16)));
+        for (const QString language : {"English", "Farsi", "Kurdi", "Arabic"}) {
+            QTranslator catalog;
+            QVERIFY(catalog.load(":/qm/" + language));
+            QCoreApplication::installTranslator(&catalog);
+            const QString all = ExamRules::PropertyLine(true, true, 1, 1, 30, Qt::RightToLeft) +
+                                ExamRules::RetakeText(90) + ExamRules::RetakeText(3000) + ExamRules::WaitText(90061) +
+                                ExamRules::ResultText(true, 1, 2) + ExamRules::ResultText(false, 1, 2) +
+                                ExamRules::ConnectionText() + ExamRules::TimeOverText();
+            QCoreApplication::removeTranslator(&catalog);
+            for (const QChar c : all)
+                if (c.unicode() > 0x7F && c.unicode() != 0x200F)
+                    QVERIFY2(metrics.inFont(c), qPrintable(language + ": " + QString::number(c.unicode(), 16)));
+        }
     }
 
     // Online exam, whole road: the check before the start, the countdown to its end, the
@@ -193,7 +246,8 @@ private slots:
         QVERIFY(s.win->main->sideButton->isVisible());
         QVERIFY(m->startButton->isVisible());
         QVERIFY(m->block->isHidden());
-        QCOMPARE(m->feature->text(), "<div dir='rtl'>" + ExamRules::PropertyLine(false, true, 60, 1, 30) + "</div>");
+        QCOMPARE(m->feature->text(),
+                 "<div dir='ltr'>" + ExamRules::PropertyLine(false, true, 60, 1, 30, Qt::LeftToRight) + "</div>");
         QCOMPARE(m->questions.size(), 4);
 
         // Start: the server is asked first.
@@ -209,12 +263,15 @@ private slots:
         s.win->Start(gated);
         QCOMPARE(s.win->current, static_cast<WContent*>(exam));
 
-        // One wrong answer; time runs out on the tick that shows "00:00:00".
+        // One wrong answer; time runs out on the tick that shows "00:00:00" (a tick a second).
         Choose(m->questions[0], 1);
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 60; ++i) {
+            ++s.clock;
             m->Tick();
+        }
         QVERIFY(exam->running);
         QCOMPARE(m->timer->text(), QStringLiteral("00:00:01"));
+        ++s.clock;
         m->Tick();
         QVERIFY(!exam->running);
         QVERIFY(m->timeOver->isVisible());
@@ -320,15 +377,24 @@ private slots:
         QCOMPARE(s.win->current, s.Row(Gated));
     }
 
-    // No answer from the server: the exam does not start, and the user may try again.
+    // A failed answer from the server, a redirection included (it names the very address
+    // asked, so following it would be answered 200): the exam does not start, nothing is
+    // followed, and the user may try again.
+    void failedCheckShowsTheConnectionError_data()
+    {
+        QTest::addColumn<int>("status");
+        for (int status : {500, 404, 301, 302, 307, 308})
+            QTest::newRow(qPrintable(QString::number(status))) << status;
+    }
     void failedCheckShowsTheConnectionError()
     {
+        QFETCH(int, status);
         Scene s;
         QVERIFY(s.Make(tls));
         auto* exam = s.Row<WExam>(Online);
         s.win->Start(exam);
         MExam* m = s.Screen();
-        QVERIFY(!s.server.Ctl("course?status=500&kind=exam").isEmpty());
+        QVERIFY(!s.server.Ctl(QStringLiteral("course?status=%1&kind=exam").arg(status)).isEmpty());
         s.Click(m->startButton);
         QVERIFY(m->startButton->busy);
         QVERIFY(m->startButton->spinner->isVisible());
@@ -338,10 +404,247 @@ private slots:
         QVERIFY(!exam->running);
         QVERIFY(m->block->isHidden());
         QVERIFY(m->startButton->isVisible());
+        QVERIFY(m->timer->isHidden());
+        QCOMPARE(ExamRules::FailedAt(exam->mid), qint64(0));
         QCOMPARE(s.server.Log(" exam").size(), 1);
         s.Click(m->startButton);
         QVERIFY(m->connection->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        QCOMPARE(s.server.Log(" exam").size(), 2);
+    }
+
+    // A wait beyond what an int holds is the longest wait, not none: the attempt does not
+    // begin.
+    void serverWaitBeyondAnInt_data()
+    {
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("2^32") << "4294967296";
+        QTest::newRow("beyond 64 bits") << "99999999999999999999";
+    }
+    void serverWaitBeyondAnInt()
+    {
+        QFETCH(QString, wait);
+        Scene s;
+        QVERIFY(s.Make(tls));
+        QVERIFY(!s.server.Ctl("exam?wait=" + wait).isEmpty());
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m->waiting->isVisible(), 10000);
+        QVERIFY(!exam->running);
+        QVERIFY(m->block->isHidden());
+        QVERIFY(m->startButton->isHidden());
+        QCOMPARE(m->waiting->text(), ExamRules::WaitText(INT_MAX));
+        // Kept across a restart like any server wait.
+        s.Restart();
+        s.win->Start(s.Row<WExam>(Online));
+        QCOMPARE(s.Screen()->waiting->text(), ExamRules::WaitText(INT_MAX));
+        QVERIFY(s.Screen()->startButton->isHidden());
+    }
+
+    // A check's answer that comes after the user left what it was asked from never begins
+    // an attempt on a screen nobody looks at, and leaves the exam ready to start again.
+    void lateCheckAnswersAreDropped_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("another item opened") << "item";
+        QTest::newRow("another exam shown") << "exam";
+        QTest::newRow("the same exam shown again") << "again";
+        QTest::newRow("course page rebuilt") << "rebuild";
+    }
+    void lateCheckAnswersAreDropped()
+    {
+        QFETCH(QString, action);
+        Scene s;
+        QVERIFY(s.Make(tls));
+        QVERIFY(!s.server.Ctl("course/hold?kind=exam").isEmpty());
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QVERIFY(m->startButton->busy);
+        QVERIFY(s.Held(1));
+
+        if (action == "item") {
+            s.win->Start(s.Row(Gated));   // gated: the error panel shows instead
+            QVERIFY(m->isHidden());
+        } else if (action == "exam") {
+            s.win->Start(s.Row<WExam>(Offline));
+            QCOMPARE(m->exam, s.Row<WExam>(Offline));
+        } else if (action == "again") {
+            s.win->Stop(false, false);
+            s.win->Start(exam);
+            QCOMPARE(m->exam, exam);
+        } else {
+            s.win->ForgetRows();
+            s.win->CloseCourse();
+            s.win->Course(Lid(), Cid(), false);
+            QTRY_VERIFY_WITH_TIMEOUT(s.win->side->isEnabled() && s.win->courseOpen && s.Row<WExam>(Online), 10000);
+        }
+        QVERIFY(s.Release());
+        QCOMPARE(s.server.Log(" exam lid=").size(), 1);
+        for (WContent* row : s.win->side->findChildren<WContent*>())   // WExam has no meta object of its own
+            QVERIFY(row->kind != WContent::EXAM || !static_cast<WExam*>(row)->running);
+        QVERIFY(m->exam != exam || m->block->isHidden());
+        QVERIFY(m->timer->isHidden());
+        QCOMPARE(ExamRules::StartedAt(QByteArray::fromHex(Online.toLatin1())), qint64(0));
+
+        // The exam can be started again, and this answer is taken.
+        exam = s.Row<WExam>(Online);
+        s.win->Stop(false, false);
+        s.win->Start(exam);
+        QVERIFY(!m->startButton->busy);
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        s.Click(m->endButton);
+    }
+
+    // Begin never runs while an attempt runs: a second Start, a second answer or an answer
+    // for another exam keeps the answers and the countdown as they are.
+    void beginNeverRestartsAnAttempt()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* online = s.Row<WExam>(Online);
+        auto* offline = s.Row<WExam>(Offline);
+        MExam* m = s.Screen();
+
+        // Two quick clicks: one check, one attempt.
+        s.win->Start(online);
+        QVERIFY(!s.server.Ctl("course/hold?kind=exam").isEmpty());
+        s.Click(m->startButton);
+        s.Click(m->startButton);
+        m->StartAttempt();
+        QVERIFY(s.Held(1));
+        QVERIFY(s.Release());
+        QVERIFY(online->running);
+        QCOMPARE(s.server.Log(" exam lid=").size(), 1);
+        Choose(m->questions[0], 2);
+        Choose(m->questions[2], 0);
+        s.clock += 20;
+        m->Tick();
+        QCOMPARE(m->timer->text(), QStringLiteral("00:00:41"));
+        const QList<int> chosen = Selections(m);
+        m->StartAttempt();
+        m->Begin();
+        QCOMPARE(Selections(m), chosen);
+        QCOMPARE(m->timer->text(), QStringLiteral("00:00:41"));
+        s.clock += 1;
+        m->Tick();
+        QCOMPARE(m->timer->text(), QStringLiteral("00:00:40"));
+        s.Click(m->endButton);
+        QVERIFY(!online->running);
+
+        // Start on the online exam, then on the offline one while the first check is held:
+        // the late answer leaves the offline attempt alone.
+        while (m->startButton->isHidden())   // the failure's wait
+            m->WaitTick();
+        s.win->Stop(false, false);
+        s.win->Start(online);
+        QVERIFY(m->startButton->isVisible());
+        QVERIFY(!s.server.Ctl("course/hold?kind=exam").isEmpty());
+        s.Click(m->startButton);
+        QVERIFY(s.Held(1));
+        s.win->Start(offline);
+        s.Click(m->startButton);
+        QVERIFY(offline->running);
+        Choose(m->questions[0], 1);
+        QVERIFY(s.Release());
+        QVERIFY(offline->running);
+        QVERIFY(!online->running);
+        QCOMPARE(m->exam, offline);
+        QCOMPARE(m->questions[0]->Selected(), 1);
+        s.Click(m->endButton);
+    }
+
+    // An update notice that arrives during an attempt waits for its end: the exam stays on
+    // screen and can be finished; then the notice shows.
+    void updateNoticeWaitsForTheAttempt()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls, {"--update", "30-34"}, {"course/hold?kind=update"}));
+        QVERIFY(s.Held(1));
+        auto* exam = s.Row<WExam>(Offline);   // no time limit: only "End Exam" ends it
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QVERIFY(exam->running);
+        QVERIFY(s.Release());
+        QCOMPARE(s.server.Log(" update").size(), 1);
+        QVERIFY(m->isVisible());
+        QVERIFY(m->block->isVisible());
+        QVERIFY(s.win->main->error->isHidden());
+        QVERIFY(exam->running);
+        s.Click(m->endButton);
+        QVERIFY(!exam->running);
+        QVERIFY(s.win->main->error->isVisible());
+        QVERIFY(s.win->main->error->label->text().contains(QCoreApplication::translate("MError", "App UpNew.")));
+    }
+
+    // The player killed mid-attempt (here: the window torn down while the attempt runs, so
+    // nothing ends it) counts as a failed attempt at its start, with its retake wait; a pass
+    // and a practice attempt leave nothing behind.
+    void interruptedAttemptCountsAsFailed()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        const qint64 began = s.clock;
+        QCOMPARE(ExamRules::StartedAt(exam->mid), began);
+
+        s.clock += 100;
+        s.Restart();
+        exam = s.Row<WExam>(Online);
+        m = s.Screen();
+        s.win->Start(exam);
+        QVERIFY(m->startButton->isHidden());
+        QVERIFY(m->waiting->isVisible());
+        QCOMPARE(m->waiting->text(), ExamRules::WaitText(30 * 60 - 100));
+        QCOMPARE(ExamRules::FailedAt(exam->mid), began);
+        QCOMPARE(ExamRules::StartedAt(exam->mid), qint64(0));
+        while (m->startButton->isHidden())
+            m->WaitTick();
+
+        // A pass clears the kept start; later practice keeps none.
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        QVERIFY(ExamRules::StartedAt(exam->mid) > 0);
+        for (int i = 0; i < 3; ++i)
+            Choose(m->questions[i], 0);
+        s.Click(m->endButton);
+        QVERIFY(exam->passed);
+        QCOMPARE(ExamRules::StartedAt(exam->mid), qint64(0));
+        m->StartAttempt();
+        QVERIFY(exam->running);
+        QCOMPARE(ExamRules::StartedAt(exam->mid), qint64(0));
+        s.Click(m->endButton);
+    }
+
+    // The countdown is a deadline on the wall clock: after a suspend longer than the limit,
+    // the first tick ends the attempt and scores what was answered.
+    void suspendDoesNotLengthenTheLimit()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        Choose(m->questions[0], 0);
+        ++s.clock;
+        m->Tick();
+        QCOMPARE(m->timer->text(), QStringLiteral("00:01:00"));
+        s.clock += 2 * 3600;   // the machine slept
+        m->Tick();
+        QVERIFY(!exam->running);
+        QVERIFY(m->timeOver->isVisible());
+        QCOMPARE(m->result->text(), ExamRules::ResultText(false, 1, 4));
     }
 
     // An offline exam without a time limit: no check, no countdown; a failure uploads nothing
@@ -354,7 +657,8 @@ private slots:
         auto* exam = s.Row<WExam>(Offline);
         s.win->Start(exam);
         MExam* m = s.Screen();
-        QCOMPARE(m->feature->text(), "<div dir='rtl'>" + ExamRules::PropertyLine(false, false, 100, 0, 0) + "</div>");
+        QCOMPARE(m->feature->text(),
+                 "<div dir='ltr'>" + ExamRules::PropertyLine(false, false, 100, 0, 0, Qt::LeftToRight) + "</div>");
         s.Click(m->startButton);
         QVERIFY(exam->running);
         QVERIFY(m->timer->isHidden());
@@ -393,7 +697,6 @@ private slots:
         QVERIFY(s.Make(tls));
         s.win->Start(s.Row<WExam>(Online));
         MExam* m = s.Screen();
-        QCOMPARE(m->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(m->questions[0]->objectName(), QString());
         QCOMPARE(m->questions[1]->objectName(), QStringLiteral("question"));
 
@@ -437,6 +740,74 @@ private slots:
         doc.setHtml(label);
         QVERIFY(doc.toPlainText().contains(QStringLiteral("1. First")));
         s.Click(m->endButton);
+    }
+
+    // The screen speaks the interface language and runs in its direction; the exam's name,
+    // each question and each option read in the direction of their own text, whatever the
+    // screen's; the header bar leaves the name uncovered.
+    void languageAndDirections_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("ltr");
+        QTest::newRow("English") << "English" << true;
+        QTest::newRow("Farsi") << "Farsi" << false;
+        QTest::newRow("Kurdi") << "Kurdi" << false;
+        QTest::newRow("Arabic") << "Arabic" << false;
+    }
+    void languageAndDirections()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, ltr);
+        QTranslator catalog;
+        QVERIFY(catalog.load(":/qm/" + language));
+        QCoreApplication::installTranslator(&catalog);
+        const Qt::LayoutDirection ui = ltr ? Qt::LeftToRight : Qt::RightToLeft;
+        {
+            Scene s;
+            QVERIFY(s.Make(tls, {}, {}, ltr));
+            auto* online = s.Row<WExam>(Online);
+            s.win->Start(online);
+            MExam* m = s.Screen();
+            QCOMPARE(m->layoutDirection(), ui);
+            QCOMPARE(m->startButton->caption->text(), QCoreApplication::translate("MExam", "Start Exam"));
+            const QString prerequisite = QCoreApplication::translate("MExam", "Exam Prerequisite");
+            QVERIFY(prerequisite != "Exam Prerequisite");
+            QVERIFY2(m->feature->text().contains(prerequisite), qPrintable(m->feature->text()));
+            QCOMPARE(m->feature->text(), QStringLiteral("<div dir='%1'>").arg(ltr ? "ltr" : "rtl") +
+                                             ExamRules::PropertyLine(false, true, 60, 1, 30, ui) + "</div>");
+            // The name as written (not the search's lower case); English name and questions
+            // read left to right on every screen.
+            QVERIFY2(m->title->text().contains("Online Quiz"), qPrintable(m->title->text()));
+            QCOMPARE(BlockDirection(m->title), Qt::LeftToRight);
+            QCOMPARE(BlockDirection(m->questions[1]->label), Qt::LeftToRight);
+            QLabel* option = m->questions[1]->answers->findChild<QLabel*>("answer");
+            QCOMPARE(BlockDirection(option), Qt::LeftToRight);
+            QCOMPARE(option->parentWidget()->layoutDirection(), Qt::LeftToRight);
+
+            // The header bar lies over the screen's top; the name starts below it.
+            const int headBottom = s.win->head->mapTo(s.win, QPoint(0, s.win->head->height())).y();
+            QVERIFY(m->verticalScrollBar()->value() == 0);
+            QVERIFY2(m->title->mapTo(s.win, QPoint(0, 0)).y() >= headBottom,
+                     qPrintable(QString::number(m->title->mapTo(s.win, QPoint(0, 0)).y())));
+
+            // The Persian practice exam reads right to left on every screen, its English
+            // option left to right, each option's button where its text begins.
+            s.win->Start(s.Row<WExam>(Offline));
+            QCOMPARE(BlockDirection(m->title), Qt::RightToLeft);
+            WQuestion* q = m->questions[0];
+            QCOMPARE(BlockDirection(q->label), Qt::RightToLeft);
+            QWidget* yes = q->group->button(0)->parentWidget();
+            QWidget* no = q->group->button(1)->parentWidget();
+            QCOMPARE(yes->layoutDirection(), Qt::RightToLeft);
+            QCOMPARE(no->layoutDirection(), Qt::LeftToRight);
+            s.Click(m->startButton);
+            QVERIFY(q->isVisible());
+            const QRect yesButton = q->group->button(0)->geometry(), noButton = q->group->button(1)->geometry();
+            QVERIFY(yesButton.left() > yes->width() / 2);   // on the right of its text
+            QVERIFY(noButton.right() < no->width() / 2);    // on the left of its text
+            s.Click(m->endButton);
+        }
+        QCoreApplication::removeTranslator(&catalog);
     }
 
     // An exam without questions: 0 of 0, which does not reach a mark above 0.

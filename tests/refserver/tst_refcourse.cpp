@@ -82,7 +82,7 @@ bool WriteCourse(const QString &dir, const Fixture &f, const QJsonObject &json) 
 struct Answer {
   QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
   int status = 0;
-  QByteArray body, contentType, wait;
+  QByteArray body, contentType, wait, location;
   bool finished = false;
 };
 
@@ -154,6 +154,7 @@ class TstRefcourse : public QObject {
     a.body = reply->readAll();
     a.contentType = reply->rawHeader("Content-Type");
     a.wait = reply->rawHeader("x-wait");
+    a.location = reply->rawHeader("Location");
     reply->deleteLater();
     return a;
   }
@@ -445,8 +446,35 @@ private slots:
     QCOMPARE(a.wait, QByteArray("90"));
     QCOMPARE(CtlStatus(QStringLiteral("exam?wait=soon")), 400);
     QCOMPARE(Post(ExamCheck(Bytes(kBeta.lid), exam)).wait, QByteArray("90"));
+    // Waits beyond 32 and 64 bits are sent as given; more than 40 digits are refused.
+    for (const QByteArray &wait : {QByteArray("4294967296"), QByteArray("99999999999999999999999"), QByteArray(40, '9')}) {
+      QVERIFY(!Ctl(QStringLiteral("exam?wait=") + wait).isNull());
+      QCOMPARE(Post(ExamCheck(Bytes(kBeta.lid), exam)).wait, wait);
+    }
+    QCOMPARE(CtlStatus(QStringLiteral("exam?wait=") + QString(41, '9')), 400);
+    QCOMPARE(CtlStatus(QStringLiteral("exam?wait=-1")), 400);
     QVERIFY(!Ctl(QStringLiteral("exam?wait=0")).isNull());
     QCOMPARE(Post(ExamCheck(Bytes(kBeta.lid), exam)).wait, QByteArray("0"));
+  }
+
+  // A held answer waits for the release while other requests pass; the release also ends
+  // the hold rules.
+  void holdAndRelease() {
+    QCOMPARE(Ctl(QStringLiteral("course/hold?kind=exam&count=always")), QByteArray("hold kind=exam count=always\n"));
+    QNetworkRequest request = CourseRequest("/" + kQuery);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+    QNetworkReply *first = nam_.post(request, ExamCheck(Bytes(kAlpha.lid), Bytes("00000000000000000000000e")));
+    QNetworkReply *second = nam_.post(request, ExamCheck(Bytes(kAlpha.lid), Bytes("00000000000000000000000f")));
+    QTRY_COMPARE_WITH_TIMEOUT(Ctl(QStringLiteral("course/held")), QByteArray("held 2\n"), 10000);
+    QCOMPARE(Get("/player/" + kQuery).status, 200);
+    QVERIFY(!first->isFinished() && !second->isFinished());
+    QCOMPARE(Ctl(QStringLiteral("course/release")), QByteArray("released 2\n"));
+    QCOMPARE(Wait(first).status, 200);
+    QCOMPARE(Wait(second).status, 200);
+    QCOMPARE(Ctl(QStringLiteral("course/held")), QByteArray("held 0\n"));
+    QCOMPARE(Post(ExamCheck(Bytes(kAlpha.lid), Bytes("00000000000000000000000e"))).status, 200);
+    QCOMPARE(CtlStatus(QStringLiteral("course/hold?kind=video")), 400);
+    QCOMPARE(CtlStatus(QStringLiteral("course/hold?count=0")), 400);
   }
 
   void uploadsStoredInOrder() {
@@ -500,6 +528,16 @@ private slots:
     QVERIFY(!Ctl(QStringLiteral("course/clear")).isNull());
     QCOMPARE(Get("/img/cover.png" + kQuery).status, 200);
     QCOMPARE(Ctl(QStringLiteral("course/list")), QByteArray(""));
+
+    // A forced redirection names the very address it was asked at; it is not followed here.
+    for (const int status : {301, 302, 307, 308}) {
+      QVERIFY(!Ctl(QStringLiteral("course?status=%1&kind=upload").arg(status)).isNull());
+      const Answer moved = Post(Upload(-1, kAlpha, "p"));
+      QCOMPARE(moved.status, status);
+      QCOMPARE(moved.location, "https://127.0.0.1:" + QByteArray::number(coursePort_) + "/" + kQuery);
+    }
+    QCOMPARE(Ctl(QStringLiteral("uploads")), QByteArray(""));
+    QVERIFY(Get("/player/" + kQuery).location.isEmpty());
   }
 
   void forcedStatusRefusals_data() {
