@@ -1,5 +1,6 @@
 #include "downloads/SDownloader.h"
 #include "downloads/Transfer.h"
+#include "media/RangeAnswer.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -136,6 +137,12 @@ void SDownloader::OnReadyRead()
     // Bodies of redirections and refusals are never written.
     if (status > 299)
         return;
+    // A byte-range answer counts only when it starts where the request asked; any other
+    // range fails the request, which is then retried like a transport failure.
+    if (!RangeAnswer::FromOffset(*reply)) {
+        reply->abort();
+        return;
+    }
     // Nothing beyond the expected total is written: a longer body is cut there and the
     // request ends, as the file is complete.
     const qint64 room = total - file->pos();

@@ -13,6 +13,7 @@ PKGS=(
   python3-fonttools fonts-dejavu-core
   xvfb xauth pulseaudio pulseaudio-utils libgl1-mesa-dri dbus
   dpkg-dev file desktop-file-utils appstream shared-mime-info
+  nginx-light
 )
 [ "${1:-}" = "--fuzz" ] && PKGS+=(clang-14 libclang-rt-14-dev)
 
