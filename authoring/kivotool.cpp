@@ -3,7 +3,9 @@
 //   kivotool convert --dry-run [options] INPUT...   (writes nothing, lists what would happen)
 //   kivotool gen [options] OUTPUT        (.kivo, or any container by name, e.g. .mp4)
 //   kivotool probe FILE.kivo
+//   kivotool check-course COURSE.json CONTENT_DIR
 // Exit status: 0 done, 1 the work failed (message on stderr), 2 bad command line.
+#include "CheckCourse.h"
 #include "Convert.h"
 #include "Generate.h"
 #include "Probe.h"
@@ -29,6 +31,7 @@ const char* const kUsage =
     "               [--rate HZ] [--channels 1|2] [--low] [--preset NAME] [--crf N]\n"
     "               [--bitrate KBPS] [--detail] [--loop S] OUTPUT\n"
     "  kivotool probe FILE.kivo\n"
+    "  kivotool check-course COURSE.json CONTENT_DIR\n"
     "See authoring/README.md.\n";
 
 // What --help adds to the usage, and what --version adds to the version.
@@ -216,6 +219,15 @@ int main(int argc, char** argv) {
       std::cout.sync_with_stdio(false);
       orva::Probe(file, std::cout);
       return 0;
+    }
+    if (command == "check-course") {
+      std::vector<std::string> names;
+      while (args.Next()) names.push_back(args.Take());
+      if (names.size() != 2) throw UsageError("check-course needs a course document and a content folder");
+      const orva::CourseCheckResult r = orva::CheckCourse(names[0], names[1], std::cout);
+      std::cout << r.lessons << " media lessons, " << r.files << " files checked, " << r.problems
+                << (r.problems == 1 ? " problem\n" : " problems\n");
+      return r.problems ? 1 : 0;
     }
     throw UsageError("unknown command " + command);
   } catch (const UsageError& e) {

@@ -1,5 +1,6 @@
 #include "downloads/SDownloader.h"
 #include "downloads/Transfer.h"
+#include "media/RangeAnswer.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -151,6 +152,12 @@ void SDownloader::OnReadyRead()
     // before the transfer time-out.
     if (current != reply || !run || full || current->error() != QNetworkReply::NoError || status > 299) {
         current->skip(current->bytesAvailable());
+        return;
+    }
+    // A byte-range answer counts only when it starts where the request asked; any other
+    // range fails the request, which is then retried like a transport failure.
+    if (!RangeAnswer::FromOffset(*reply)) {
+        reply->abort();
         return;
     }
     // Nothing beyond the expected total is written: a longer body is cut there and the

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "media/Decoder.h"
+#include "media/RangeAnswer.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -145,6 +146,10 @@ void Downloader::OnReadyRead()
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (r->error() != QNetworkReply::NoError || status > 299)
         return;
+    if (!RangeAnswer::FromOffset(*r)) {
+        r->abort();   // a range other than the one asked for: a failed request, retried
+        return;
+    }
     SetStatusText(QString());
     const QByteArray data = r->readAll();
     if (data.isEmpty())

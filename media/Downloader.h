@@ -5,7 +5,9 @@
 // A fetch is a chain of ranged GET requests: each asks for the file from `bytesHeld` on,
 // every block that arrives is appended to the local file at once, and a failed request is
 // followed by the next one on the next host, with growing time-outs and pauses. Servers are
-// reached under two host numbers each ("dl<2s>" and "dl<2s+1>" + contentPath).
+// reached under two host numbers each ("dl<2s>" and "dl<2s+1>" + contentPath). A server
+// may send the rest as a byte range (206 Partial Content): taken when the range starts at
+// the offset asked for, a failed request otherwise (media/RangeAnswer.h).
 //
 // Threads:
 //  - Start, Download, Stop and the reply handlers run on the fetch thread.

@@ -14,6 +14,7 @@ PKGS=(
   xvfb xauth pulseaudio pulseaudio-utils libgl1-mesa-dri dbus
   dpkg-dev file desktop-file-utils appstream shared-mime-info lintian man-db
   tzdata   # time zones: the download window is tested on days with a clock change
+  nginx-light
 )
 [ "${1:-}" = "--fuzz" ] && PKGS+=(clang-14 libclang-rt-14-dev)
 

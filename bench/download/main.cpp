@@ -8,7 +8,18 @@
 // Defaults: 200 MB and 20 MB, 3 repetitions (medians printed). The served files are kept in
 // MEDIA_DIR (random bytes, made once); the fetched copies go to a scratch folder and are
 // compared byte for byte with the served file after every fetch.
+//
+// Then the same tree is served by stock nginx from the shipped configuration
+// (dist/nginx/orva-content.conf, its own instance on loopback ports): the transfer against
+// curl again at the largest size, and the engine's fetch of a 60 s lesson through nginx
+// against the same through the reference server (time from the start of the playback until
+// the whole file is in the course folder).
+#include "core/Configs.h"
+#include "core/Globals.h"
 #include "downloads/SDownloader.h"
+#include "media/Decoder.h"
+#include "media/Downloader.h"
+#include "media/LessonMedia.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -18,7 +29,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +50,7 @@ extern char** environ;
 namespace {
 
 const char* kPath = "0d3e0c0a5e0d3e0c0a5e0001/0123456789abcdef0123456789abcdef01234567/0d3e0c0a5e0d3e0c0a5e0002";
+const char* kLessonId = "5f2b0c9e8d7a6b5c4d3e2f10";   // the 60 s lesson the engine fetches
 
 struct Usage {
     bool ok = false;
@@ -125,12 +141,121 @@ int Child(const QString& urlTemplate, const QString& path, qint64 size, quint16 
     return result;
 }
 
+
+// Child mode: one playback of the 60 s lesson, missing locally, through the proxy; prints
+// the milliseconds from its start until the whole file is in the course folder.
+int EngineChild(quint16 proxyPort, qint64 size)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.open();
+    CONFS = new Configs;
+    QTemporaryDir course;
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort));
+    Decoder decoder;
+    decoder.courseDir = course.path();
+    decoder.targetWidth = 640;
+    decoder.targetHeight = 360;
+    decoder.downloader()->contentPath = QStringLiteral(".cdn.orvaplayer.example/") + QLatin1String(kPath) + QLatin1Char('/');
+    LessonMedia media;
+    media.id = QByteArray::fromHex(kLessonId);
+    media.size[0] = size;
+    const auto start = std::chrono::steady_clock::now();
+    decoder.Start(nullptr, media, 0);
+    const QString file = course.filePath(LessonFileName(media.id, false));
+    double ms = -1;
+    for (int i = 0; i < 60000; i++) {
+        if (decoder.downloader()->bytesHeld.load() >= size) {
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            break;
+        }
+        QThread::usleep(500);
+    }
+    decoder.Shutdown();
+    if (ms < 0 || QFileInfo(file).size() != size)
+        return 1;
+    std::printf("%.1f\n", ms);
+    return 0;
+}
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+// nginx from the shipped configuration over root, in run (its own folder); the HTTP port,
+// 0 when it did not come up.
+quint16 StartNginx(QProcess& nginx, const QString& root, const QString& run)
+{
+    QFile shipped(QStringLiteral(NGINX_CONF));
+    QProcess ca;
+    ca.start(QStringLiteral("bash"), {QStringLiteral(MAKE_CA), run + QStringLiteral("/ca")});
+    if (!shipped.open(QIODevice::ReadOnly) || !ca.waitForFinished(60000) || ca.exitCode() != 0)
+        return 0;
+    // The workers run as an ordinary user: the folders must let them through.
+    for (QString d = run; d.length() > 1 && d != QDir::tempPath(); d = QFileInfo(d).path())
+        QFile::setPermissions(d, QFile::permissions(d) | QFile::ExeOther | QFile::ReadOther);
+    const quint16 http = FreePort(), https = FreePort();
+    QString text = QString::fromUtf8(shipped.readAll());
+    text.replace(QStringLiteral("@ROOT@"), root)
+        .replace(QStringLiteral("@DOMAIN@"), QStringLiteral("cdn.orvaplayer.example"))
+        .replace(QStringLiteral("@HTTPS@"), QStringLiteral("127.0.0.1:%1").arg(https))
+        .replace(QStringLiteral("@HTTP@"), QStringLiteral("127.0.0.1:%1").arg(http))
+        .replace(QStringLiteral("@CERT@"), run + QStringLiteral("/ca/content.pem"))
+        .replace(QStringLiteral("@KEY@"), run + QStringLiteral("/ca/content.key"))
+        .replace(QStringLiteral("@RUN@"), run);
+    QFile conf(run + QStringLiteral("/nginx.conf"));
+    if (!conf.open(QIODevice::WriteOnly) || conf.write(text.toUtf8()) < 0)
+        return 0;
+    conf.close();
+    nginx.start(QStringLiteral("nginx"), {QStringLiteral("-p"), run, QStringLiteral("-c"), conf.fileName(),
+                                          QStringLiteral("-g"), QStringLiteral("daemon off;")});
+    for (int i = 0; i < 100 && nginx.state() != QProcess::NotRunning; i++) {
+        QTcpSocket s;
+        s.connectToHost(QStringLiteral("127.0.0.1"), http);
+        if (s.waitForConnected(100))
+            return http;
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
+// A 60 s lesson (640x360, 25 frames/s), made once.
+bool MakeLesson(const QString& path)
+{
+    if (QFileInfo(path).size() > 0)
+        return true;
+    QProcess gen;
+    gen.start(QStringLiteral(KIVOTOOL), {QStringLiteral("gen"), QStringLiteral("--duration"), QStringLiteral("60"),
+                                         QStringLiteral("--size"), QStringLiteral("640x360"), QStringLiteral("--fps"),
+                                         QStringLiteral("25"), path});
+    return gen.waitForFinished(600000) && gen.exitCode() == 0;
+}
+
+// Medians of the engine's fetch time through a proxy port, in ms; -1 when a fetch failed.
+double EngineFetch(const QString& self, quint16 port, qint64 size, int reps)
+{
+    std::vector<double> ms;
+    for (int rep = 0; rep < reps; ++rep) {
+        QProcess child;
+        child.start(self, {QStringLiteral("--engine-child"), QString::number(port), QString::number(size)});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0)
+            return -1;
+        ms.push_back(QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble());
+    }
+    return Median(ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--engine-child"))
+        return EngineChild(quint16(args[2].toUInt()), args[3].toLongLong());
     if (args.size() == 6 && args[1] == QLatin1String("--child"))
         return Child(args[2], args[3], args[4].toLongLong(), quint16(args[5].toUInt()));
 
@@ -185,7 +310,8 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     QMap<qint64, double> ourRss;
     bool allOk = true;
-    for (qint64 mb : sizes) {
+    // One size side by side through the proxy on port; our median peak RSS.
+    auto runSize = [&](qint64 mb, quint16 proxy, const char* server) {
         const QString served = media + QStringLiteral("/%1/lesson%2.kivo").arg(QLatin1String(kPath)).arg(mb);
         const QByteArray want = Digest(served);
         const qint64 bytes = mb * 1048576;
@@ -194,18 +320,20 @@ int main(int argc, char** argv)
         const QString url = QStringLiteral("http://dl0.cdn.orvaplayer.example/") + QLatin1String(kPath)
                             + QStringLiteral("/lesson%1.kivo?r=0&f=3&v=33&bytes=0").arg(mb);
         const QString out = scratch.filePath(QStringLiteral("out.kivo"));
+        const QString label = QStringLiteral("%1MB").arg(mb);
         std::vector<double> wall[2], cpu[2], rss[2];
         for (int rep = 0; rep < reps; ++rep)
             for (int who = 0; who < 2; ++who) {
                 QFile::remove(out);
                 const Usage u = who == 0
                     ? Measure({app.applicationFilePath(), QStringLiteral("--child"), urlTemplate, out,
-                               QString::number(bytes), QString::number(port)})
+                               QString::number(bytes), QString::number(proxy)})
                     : Measure({QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-x"),
-                               QStringLiteral("http://127.0.0.1:%1").arg(port), QStringLiteral("-o"), out, url});
+                               QStringLiteral("http://127.0.0.1:%1").arg(proxy), QStringLiteral("-o"), out, url});
                 const bool same = u.ok && Digest(out) == want;
                 if (!same) {
-                    std::printf("WARNING: %s fetch of %lld MB failed or differs\n", who == 0 ? "our" : "curl", mb);
+                    std::printf("WARNING: %s fetch of %lld MB from %s failed or differs\n", who == 0 ? "our" : "curl",
+                                mb, server);
                     allOk = false;
                 }
                 wall[who].push_back(u.wall);
@@ -215,18 +343,50 @@ int main(int argc, char** argv)
         QFile::remove(out);
         for (int who = 0; who < 2; ++who) {
             const double w = Median(wall[who]), c = Median(cpu[who]);
-            std::printf("%-6s %-5s %9.3f %9.1f %9.3f %10.3f %9.1f\n", qPrintable(QStringLiteral("%1MB").arg(mb)),
-                        who == 0 ? "ours" : "curl", w, mb / w, c, c / (mb / 1024.0), Median(rss[who]));
+            std::printf("%-6s %-5s %9.3f %9.1f %9.3f %10.3f %9.1f\n", qPrintable(label), who == 0 ? "ours" : "curl", w,
+                        mb / w, c, c / (mb / 1024.0), Median(rss[who]));
         }
         const double ratio = Median(wall[1]) / Median(wall[0]);
-        std::printf("%-6s throughput ours/curl %.2f (target >= 0.8: %s)\n", qPrintable(QStringLiteral("%1MB").arg(mb)),
-                    ratio, ratio >= 0.8 ? "met" : "NOT met");
-        ourRss[mb] = Median(rss[0]);
-    }
+        std::printf("%-6s throughput ours/curl %.2f (target >= 0.8: %s)\n", qPrintable(label), ratio,
+                    ratio >= 0.8 ? "met" : "NOT met");
+        return Median(rss[0]);
+    };
+    for (qint64 mb : sizes)
+        ourRss[mb] = runSize(mb, port, "the reference server");
     if (ourRss.size() >= 2) {
         const double small = ourRss.first(), large = ourRss.last();
         std::printf("peak RSS ours: %.1f MB at %lld MB, %.1f MB at %lld MB (ratio %.2f; flat means about 1)\n", small,
                     ourRss.firstKey(), large, ourRss.lastKey(), large / small);
+    }
+
+    // The same files from stock nginx, and the engine's fetch through both servers.
+    const QString lesson = media + QStringLiteral("/%1/%2.kivo").arg(QLatin1String(kPath), QLatin1String(kLessonId));
+    QProcess nginx;
+    const quint16 nginxPort = StartNginx(nginx, media, scratch.filePath(QStringLiteral("nginx")));
+    if (nginxPort == 0) {
+        std::printf("WARNING: nginx did not start (scripts/deps.sh installs nginx-light)\n");
+        allOk = false;
+    } else {
+        std::printf("\nnginx from dist/nginx/orva-content.conf on 127.0.0.1:%u, the same files:\n", nginxPort);
+        std::printf("%-6s %-5s %9s %9s %9s %10s %9s\n", "size", "who", "wall s", "MB/s", "CPU s", "CPU s/GB", "RSS MB");
+        const qint64 largest = *std::max_element(sizes.begin(), sizes.end());
+        const double nginxRss = runSize(largest, nginxPort, "nginx");
+        std::printf("peak RSS ours from nginx: %.1f MB (from the reference server %.1f MB)\n", nginxRss,
+                    ourRss.value(largest));
+        if (!MakeLesson(lesson)) {
+            std::printf("WARNING: cannot make the 60 s lesson\n");
+            allOk = false;
+        } else {
+            const qint64 size = QFileInfo(lesson).size();
+            const double viaRef = EngineFetch(app.applicationFilePath(), port, size, reps);
+            const double viaNginx = EngineFetch(app.applicationFilePath(), nginxPort, size, reps);
+            std::printf("\nengine fetch of a 60 s lesson (%.1f MB, missing locally), start to complete, median of %d:\n",
+                        size / 1048576.0, reps);
+            std::printf("  reference server %9.1f ms\n  nginx            %9.1f ms\n", viaRef, viaNginx);
+            allOk = allOk && viaRef > 0 && viaNginx > 0;
+        }
+        nginx.terminate();
+        nginx.waitForFinished(5000);
     }
     server.closeWriteChannel();
     server.waitForFinished(5000);
