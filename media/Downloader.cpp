@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "media/Decoder.h"
+#include "media/LinkRate.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -77,7 +78,17 @@ void Downloader::SetStatusText(const QString& text)
 void Downloader::Start()
 {
     reply = nullptr;
+    notFound = 0;
+    link = &LinkRate::For(contentPath);
+    link->Begin(LinkRate::Now());
     Download();
+}
+
+void Downloader::EndLink()
+{
+    if (link)
+        link->End(LinkRate::Now());
+    link = nullptr;
 }
 
 void Downloader::Download()
@@ -157,6 +168,9 @@ void Downloader::OnReadyRead()
             bytesHeld += data.size();
     }
     if (written) {
+        notFound = 0;
+        if (link)
+            link->Add(LinkRate::Now(), data.size());
         decoder->DlTimeEmit();
     } else {
         stopRequested = true;
@@ -176,6 +190,7 @@ void Downloader::OnFinished(const QString& host, int k, int n)
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
     if (stopRequested) {
+        EndLink();
         active = false;
         return;
     }
@@ -185,6 +200,7 @@ void Downloader::OnFinished(const QString& host, int k, int n)
         // what was fetched stays in the file.
         if (bytesHeld < expectedSize)
             error = 582;
+        EndLink();
         active = false;
         return;
     }
@@ -212,6 +228,8 @@ void Downloader::OnFinished(const QString& host, int k, int n)
         active = false;
     } else {
         // Transport errors, time-outs and 4xx: retry without limit, slower each pass.
+        if (status == 404)
+            ++notFound;
         const int pass = RetryPass(attempt, n);
         if (pass >= 5)
             SetStatusText(tr("Error %1 while downloading from %2").arg(int(e)).arg(host));
