@@ -72,8 +72,9 @@ WFoot::WFoot(QWidget* parent)
     low->setStyleSheet(QStringLiteral("QLabel#low {font-size: 11px; border: 1px solid rgba(255, 255, 255, 0.6); "
                                       "border-radius: 3px; padding: 0 4px;}"));
     low->setToolTip(tr("Low Complexity Playing"));
+    low->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     low->hide();
-    controls->addWidget(low);
+    controls->addWidget(low, 0, Qt::AlignVCenter);
     controls->addSpacing(8);
     controls->addWidget(rate);
     controls->addSpacing(5);
