@@ -475,24 +475,24 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
             }
             double fraction = std::max(0.0, double(dl.bytesHeld - a0) / double(std::max<qint64>(need, 1)));
             if (!gatePassed) {
-                // Opening: only a low file the servers lack can change the file here.
-                EX change;
-                if (SwitchDue(startSecond, -1, change))
-                    return Fail(change);
                 // The start is still to come: the wait until the lesson can play, judged by its
                 // length as the course gives it, and never beyond the fixed read-ahead.
-                if (tick % kWaitReportEvery == 0) {
-                    const double bps = LinkRate::For(dl.contentPath).BytesPerSec(LinkRate::Now());
-                    const qint64 held = dl.bytesHeld;
-                    double secs = -1;
-                    if (bps > 0) {
-                        const double through = LinkPlan::PlayThroughWait(held, mediaSize, startSecond,
-                                                                         lesson.lengthSec, rate, bps);
-                        const double bounded = double(ReadAheadBound(0, heldAtOpen) - held) / bps;
-                        secs = std::max(double(a0 + need - held) / bps, through < 0 ? bounded : std::min(through, bounded));
-                    }
-                    emit Waiting(secs, bps, false, playback);
+                const double bps = LinkRate::For(dl.contentPath).BytesPerSec(LinkRate::Now());
+                const qint64 held = dl.bytesHeld;
+                double secs = -1;
+                if (bps > 0) {
+                    const double through =
+                        LinkPlan::PlayThroughWait(held, mediaSize, startSecond, lesson.lengthSec, rate, bps);
+                    const double bounded = double(ReadAheadBound(0, heldAtOpen) - held) / bps;
+                    secs = std::max(double(a0 + need - held) / bps, through < 0 ? bounded : std::min(through, bounded));
                 }
+                // A link that cannot carry the normal file changes to the low one already while
+                // the normal one opens, rather than after; so does a low file the servers lack.
+                EX change;
+                if (SwitchDue(startSecond, secs, change))
+                    return Fail(change);
+                if (tick % kWaitReportEvery == 0)
+                    emit Waiting(secs, bps, false, playback);
             } else {
                 LinkNow now = LinkState(position);
                 now.state.bound = bound;
