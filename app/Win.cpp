@@ -14,6 +14,7 @@
 #include "media/Decoder.h"
 #include "ui/BButton.h"
 #include "player/MError.h"
+#include "player/MLoad.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WMain.h"
@@ -165,8 +166,14 @@ void Win::Connect()
             main->Loading(fraction, text);
     });
     connect(decoder, &Decoder::Started, this, [this](WMedia* item, int width, int height, int id) {
-        if (id == playback)
+        if (id == playback) {
             Started(item, width, height);
+            main->foot->low->setVisible(decoder->GetStats().variant == 1);
+        }
+    });
+    connect(decoder, &Decoder::Waiting, this, [this](double seconds, double bytesPerSec, bool resuming, int id) {
+        if (id == playback)
+            main->load->Hint(seconds, bytesPerSec, resuming);
     });
     connect(decoder, &Decoder::Downloading, this, [this](int seconds, int id) {
         if (id == playback)

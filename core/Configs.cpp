@@ -34,7 +34,9 @@ Configs::Configs()
         {"vquality", nullptr, nullptr, &vquality}, {"adevice", &adevice, nullptr, nullptr},
         {"arate", nullptr, nullptr, &arate},     {"asample", &asample, nullptr, nullptr},
         {"amono", nullptr, nullptr, &amono},     {"aamp", nullptr, nullptr, &aamp},
+        {"vauto", nullptr, &vauto, nullptr},
     };
+    bool autoStored = false;
     if (!query.exec(QStringLiteral("SELECT * FROM configs")))
         return;
     const int keyCol = query.record().indexOf(QStringLiteral("key"));
@@ -48,6 +50,8 @@ Configs::Configs()
         if (it == std::end(keys))
             continue;
         const QString val = Text(query.value(valCol));
+        if (it->flag == &vauto)
+            autoStored = true;
         if (it->text)
             *it->text = val;
         else if (it->flag)
@@ -56,6 +60,8 @@ Configs::Configs()
             *it->number = val.toInt();
     }
     query.finish();
+    if (!autoStored)
+        vauto = !vlow;
     pcache = std::clamp(pcache, 1, 100);
     vquality = std::clamp(vquality, 1, 3);
 }

@@ -37,7 +37,11 @@ public:
     int pcache = 2;                             // read-ahead while fetching, MiB (1..100)
     int dlfrom = -1;                            // night-download window start hour; -1 off
     int dltill = 0;                             // window end hour (dlfrom + 1 .. 24)
-    bool vlow = false;                          // prefer low-complexity files
+    bool vlow = false;                          // prefer low-complexity files (Quality Low)
+    // Quality Auto: the link and the machine choose the variant; "vlow" then only says which
+    // of Normal and Low the user had. Stored as "vauto"; when that key was never stored, a
+    // stored "vlow" = 1 (an explicit Low) keeps Low, anything else starts in Auto.
+    bool vauto = true;
     bool vhwd = false;                          // hardware decoding choice
     bool vgpu = false;                          // draw video with OpenGL
     int vquality = 1;                           // 1 high, 2 medium, 3 low

@@ -23,6 +23,16 @@ WDownload::WDownload(SDownloads* list, int id, const QByteArray& lid, const QByt
     label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, 200));
     label->setToolTip(Markup::Tip(name));
     rowLayout->addWidget(label);
+    // Which file the row fetches: a small mark on the low-complexity one, so a lesson queued
+    // in both variants (or in its normal one after it played low) shows which is which.
+    if (low == 1) {
+        auto* mark = new QLabel(tr("Low"), this);
+        mark->setObjectName(QStringLiteral("low"));
+        mark->setStyleSheet(QStringLiteral("QLabel#low {font-size: 10px; border: 1px solid palette(mid); "
+                                           "border-radius: 3px; padding: 0 3px;}"));
+        mark->setToolTip(tr("Low Complexity File"));
+        rowLayout->addWidget(mark);
+    }
     rowLayout->addStretch();
     percent = new QLabel(this);
     rowLayout->addWidget(percent);

@@ -94,6 +94,7 @@ LessonMedia CourseItem::Lesson() const
 {
     LessonMedia m;
     m.id = mid;
+    m.lengthSec = length;
     for (int i = 0; i < 2; ++i) {
         m.size[i] = media.size[i];
         m.servers[i] = media.cdn[i];

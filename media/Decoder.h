@@ -35,6 +35,18 @@
 // the EX, returns AVERROR_EXIT, and the playback throws the recorded EX as soon as that call
 // returns. A stop ends a playback silently (no Error).
 //
+// Slow links. A lesson that is fetched while it plays starts as soon as the part present
+// covers a couple of seconds and the link's measured speed says the rest will arrive before
+// playback needs it (LinkPlan), never later than the fixed read-ahead ("pcache") would let it;
+// the same rule ends a wait when playback catches up with the fetch (a stall, counted in
+// Stats). While waiting, Waiting reports the expected wait and the link's speed.
+// Variant: the quality setting picks the normal or the low-complexity file; in Auto the link
+// and the lesson decide (LinkPlan::ChooseVariant), and a normal playback that caught up with
+// its fetch may go on once in the low-complexity file at the same position (a switch: the
+// playback re-opens the other file and seeks, keeping its number and its pause state). A low
+// file the servers answer 404 for, while nothing of it arrived, gives way to the normal file
+// once, and is not chosen again in this process.
+//
 // Units: seconds for positions and durations, bytes for sizes, device pixels for the
 // target size. Locks: dlLock (DlTimeEmit and the open/close of the container it reads);
 // the Downloader's fileLock for the shared file; never nested with the Player's mutex.
@@ -131,6 +143,16 @@ public:
     // Whether anyone takes the frames; without a receiver the Player frees them itself.
     bool PaintConnected() const;
 
+    // What the running or last playback did, for the window, tests and benchmarks.
+    struct Stats {
+        int variant = 0;           // the file playing: 0 normal, 1 low-complexity
+        int switchedAt = -1;       // second at which it changed files; -1 never
+        int stalls = 0;            // waits for bytes after the first picture, seeks aside
+        qint64 stallMs = 0;        // their total length
+        qint64 startWaitMs = 0;    // the wait before the first picture (bytes and start rule)
+    };
+    Stats GetStats() const;
+
     // Fields the window sets (see the request rules above).
     std::atomic<bool> seekPending{false};
     std::atomic<int> seekTarget{0};          // seconds
@@ -170,11 +192,31 @@ signals:
     void Playing(int second, bool jumped, int playback);
     void Paint(AVFrame* frame);
     void Error(int kind, int code, QString const& text, int playback);
+    // While a wait for bytes lasts: its expected rest in seconds (< 0 unknown), the link's
+    // speed in bytes per second (< 0 unknown), and whether playback had started (a stall).
+    void Waiting(double seconds, double bytesPerSec, bool resuming, int playback);
 
 private:
     // Opening and ending (DecoderOpen.cpp).
-    void Open(WMedia* item, const LessonMedia& media, int s0);
+    void Open(WMedia* item, const LessonMedia& media, int s0, bool switching);
     void End();
+    // Holds the start until the start rule lets the playback begin at `position`.
+    void WaitToStart(int position);
+    // The fixed read-ahead's bound and the start rule's view of the file, for a wait at
+    // read position `pos` (bytes) that began with a0 bytes present.
+    qint64 ReadAheadBound(qint64 pos, qint64 a0) const;
+    struct LinkNow;
+    LinkNow LinkState(int position);
+    // Throws (or records, inside FFmpeg) the change of file that the link asks for, if any.
+    bool SwitchDue(int position, double normalWait, EX& out);
+    int QualityVariant(const LessonMedia& media, int position) const;
+    int ScanSeconds(qint64 held);            // seconds present with `held` bytes; dlLock held
+    int PresentSeconds(qint64 held);         // the same, taking dlLock
+    qint64 PositionBytes(int second) const;  // file offset of the audio at that second
+    // How many times real time this machine decodes normal lessons' video, as last measured
+    // in this process; < 0 before any measurement. NoteDecodeSpeed measures at a playback's end.
+    static double DecodeSpeed();
+    void NoteDecodeSpeed();
     void Rethrow();                          // throws the EX an I/O callback recorded
     int ReadBytes(uint8_t* buf, int size);
     int64_t SeekBytes(int64_t offset, int whence);
@@ -201,6 +243,22 @@ private:
     std::atomic<qint64> mediaSize{0};        // expected size of the complete file
     int64_t readPos = 0;                     // byte source position (decoder thread)
     std::optional<EX> pendingEx;             // recorded by Read/Seek (decoder thread)
+
+    // The running playback's lesson and file (decoder thread).
+    LessonMedia lesson;
+    int variantNow = 0;
+    bool switched = false;                   // this playback changed files already
+    bool gatePassed = false;                 // the start rule let it begin
+    qint64 heldAtOpen = 0;                   // bytes present when the file was opened
+    int switchTo = 0;                        // the change of file a kSwitch EX asks for
+    int switchPos = 0;
+    bool keepPaused = false;
+    int startSecond = 0;                     // where the open playback was asked to start                 // the change of file found the playback paused
+    int serverCount = 1;                     // servers the fetch was given
+    qint64 decodeNs = 0;                     // time spent decoding video in this file
+    int decodedFrames = 0;                   //   and the frames it gave
+    mutable QMutex statsLock;
+    Stats stats;
 
     QMutex dlLock;                           // DlTimeEmit's scan and availableSec; container life
     int scanPos = 0;

@@ -7,6 +7,8 @@
 #include "media/Downloader.h"
 #include "media/Player.h"
 
+#include <QElapsedTimer>
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -373,10 +375,14 @@ void Decoder::AudioPacket()
 
 void Decoder::VideoPacket()
 {
-    if (avcodec_send_packet(videoCodec.get(), packet.get()) < 0)
+    QElapsedTimer decoding;
+    decoding.start();
+    const bool sent = avcodec_send_packet(videoCodec.get(), packet.get()) >= 0;
+    const bool got = sent && avcodec_receive_frame(videoCodec.get(), videoFrame.get()) >= 0;
+    decodeNs += decoding.nsecsElapsed();
+    if (!got)
         return;
-    if (avcodec_receive_frame(videoCodec.get(), videoFrame.get()) < 0)
-        return;
+    decodedFrames++;
     const double before = frameCount;
     frameCount = before + 1;
     // Until the Player is primed the queue is short because the playback is just starting
@@ -388,6 +394,27 @@ void Decoder::VideoPacket()
     if (ret < 0)
         throw EX(713, ret);
     Drain(vout, false);
+}
+
+namespace {
+std::atomic<double> measuredDecodeSpeed{-1};
+constexpr int kDecodeSampleFrames = 100;   // enough frames for a figure worth keeping
+}  // namespace
+
+double Decoder::DecodeSpeed()
+{
+    return measuredDecodeSpeed.load();
+}
+
+void Decoder::NoteDecodeSpeed()
+{
+    if (variantNow == 0 && videoStream && decodedFrames >= kDecodeSampleFrames && decodeNs > 0) {
+        const double fps = av_q2d(videoStream->avg_frame_rate);
+        if (fps > 0)
+            measuredDecodeSpeed = decodedFrames / fps / (double(decodeNs) / 1e9);
+    }
+    decodeNs = 0;
+    decodedFrames = 0;
 }
 
 void Decoder::Drain(AVFilterContext* sink, bool all)

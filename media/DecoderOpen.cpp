@@ -6,10 +6,15 @@
 #include "core/Globals.h"
 #include "media/Downloader.h"
 #include "media/Kivo.h"
+#include "media/LinkPlan.h"
+#include "media/LinkRate.h"
 #include "media/Player.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -20,7 +25,28 @@ constexpr int kIoBufferSize = 0x20000;     // 128 KiB
 constexpr qint64 kReadAhead = 0x1FFFF;     // wait when no more than this lies ahead
 constexpr unsigned long kPollMs = 50;      // byte source and Player drain polling
 constexpr unsigned long kFetchStopPollMs = 100;
+constexpr int kWaitReportEvery = 5;        // Waiting goes out every fifth poll (250 ms)
+
+// Lessons whose low-complexity file the servers answered 404 for: not chosen again in this
+// process (decoder thread only).
+QSet<QByteArray>& LowMissing()
+{
+    static QSet<QByteArray> ids;
+    return ids;
+}
+
+LinkPlan::Quality QualitySetting()
+{
+    if (CONFS->vauto)
+        return LinkPlan::Quality::Auto;
+    return CONFS->vlow ? LinkPlan::Quality::Low : LinkPlan::Quality::Normal;
+}
 }  // namespace
+
+struct Decoder::LinkNow {
+    LinkPlan::WaitState state;
+    bool settled = false;
+};
 
 int ResumeSecond(int availableSec, int durationSec, int s0)
 {
@@ -32,19 +58,175 @@ void Decoder::START(int id, WMedia* item, const LessonMedia& media, int s0)
     playback = id;
     // Stopped while it waited behind the previous playback: nothing is opened or reported.
     if (!Stopping()) {
-        try {
-            Open(item, media, s0);
-            Loop();
-        } catch (const EX& ex) {
-            if (!Stopping())
-                emit Error(ex.kind, ex.code, ex.text, id);
+        {
+            QMutexLocker lock(&statsLock);
+            stats = Stats();
         }
-        End();
+        lesson = media;
+        switched = false;
+        variantNow = QualityVariant(media, s0);
+        int position = s0;
+        bool switching = false;
+        for (;;) {
+            try {
+                Open(item, media, position, switching);
+                Loop();
+            } catch (const EX& ex) {
+                if (ex.kind == EX::kSwitch && !Stopping()) {
+                    // The other file, at the same position; the pause state stays as it was.
+                    keepPaused = !player_->playing;
+                    End();
+                    variantNow = switchTo;
+                    position = switchPos;
+                    switching = true;
+                    switched = true;
+                    continue;
+                }
+                if (!Stopping() && ex.kind != EX::kSwitch)
+                    emit Error(ex.kind, ex.code, ex.text, id);
+            }
+            End();
+            break;
+        }
     }
     playback = 0;
 }
 
-void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
+Decoder::Stats Decoder::GetStats() const
+{
+    QMutexLocker lock(&statsLock);
+    return stats;
+}
+
+int Decoder::QualityVariant(const LessonMedia& media, int position) const
+{
+    const QDir dir(courseDir);
+    LinkPlan::VariantState v;
+    v.quality = QualitySetting();
+    v.hasLow = media.size[1] != 0 && !LowMissing().contains(media.id);
+    v.normalHeld = QFileInfo(dir.filePath(LessonFileName(media.id, false))).size();
+    v.normalSize = media.size[0];
+    v.lowHeld = v.hasLow ? QFileInfo(dir.filePath(LessonFileName(media.id, true))).size() : 0;
+    v.lowSize = media.size[1];
+    v.position = position;
+    v.duration = media.lengthSec;
+    v.speed = rate;
+    const LinkRate& link = LinkRate::For(downloader_->contentPath);
+    const qint64 now = LinkRate::Now();
+    // A first impression of a fetch that has just begun decides nothing.
+    v.bytesPerSec = link.Settled(now) ? link.BytesPerSec(now) : -1;
+    v.decodeSpeed = DecodeSpeed();
+    return LinkPlan::ChooseVariant(v);
+}
+
+bool Decoder::SwitchDue(int position, double normalWait, EX& out)
+{
+    Downloader& dl = *downloader_;
+    // The servers do not hold the low-complexity file: one full pass of 404s with nothing
+    // arrived. The normal file plays instead, also after a change to the low file; the low
+    // file is then never chosen again, so this cannot go back and forth.
+    if (variantNow == 1 && lesson.size[0] != 0 && dl.bytesHeld == heldAtOpen &&
+        dl.notFound >= 2 * std::max(1, serverCount)) {
+        LowMissing().insert(lesson.id);
+        switchTo = 0;
+        switchPos = position;
+        out = EX(EX::kSwitch);
+        return true;
+    }
+    if (switched || variantNow != 0 || normalWait < 0 || QualitySetting() != LinkPlan::Quality::Auto ||
+        lesson.size[1] == 0 || LowMissing().contains(lesson.id))
+        return false;
+    const LinkRate& link = LinkRate::For(dl.contentPath);
+    const qint64 now = LinkRate::Now();
+    if (!link.Settled(now))
+        return false;
+    LinkPlan::VariantState v;
+    v.quality = LinkPlan::Quality::Auto;
+    v.hasLow = true;
+    v.normalHeld = dl.bytesHeld;
+    v.normalSize = mediaSize;
+    v.lowHeld = QFileInfo(QDir(courseDir).filePath(LessonFileName(lesson.id, true))).size();
+    v.lowSize = lesson.size[1];
+    v.position = position;
+    v.duration = durationSec > 0 ? durationSec.load() : lesson.lengthSec;
+    v.speed = rate;
+    v.bytesPerSec = link.BytesPerSec(now);
+    if (!LinkPlan::SwitchToLow(v, normalWait))
+        return false;
+    switchTo = 1;
+    switchPos = position;
+    out = EX(EX::kSwitch);
+    return true;
+}
+
+qint64 Decoder::ReadAheadBound(qint64 pos, qint64 a0) const
+{
+    return std::min<qint64>(mediaSize.load(),
+                            a0 + std::max<qint64>(0, pos - a0) + qint64(CONFS->pcache) * 1048576);
+}
+
+Decoder::LinkNow Decoder::LinkState(int position)
+{
+    LinkNow n;
+    const Downloader& dl = *downloader_;
+    const LinkRate& link = LinkRate::For(dl.contentPath);
+    const qint64 now = LinkRate::Now();
+    n.state.held = dl.bytesHeld;
+    n.state.total = mediaSize;
+    n.state.position = position;
+    n.state.available = PresentSeconds(n.state.held);
+    n.state.duration = durationSec;
+    n.state.speed = rate;
+    n.state.bytesPerSec = link.BytesPerSec(now);
+    n.settled = link.Settled(now);
+    return n;
+}
+
+void Decoder::WaitToStart(int position)
+{
+    Downloader& dl = *downloader_;
+    // The read position after opening: the next read continues there, so the rule's part
+    // must reach the byte source's read-ahead beyond it, or the first read would wait at once.
+    const qint64 a0 = heldAtOpen;
+    const qint64 from = PositionBytes(position);
+    // The fixed read-ahead waited only when less than its 128 KiB lay ahead of where reading
+    // began; with more present it started at once, and so does this.
+    const qint64 bound = a0 - from > kReadAhead ? a0 : ReadAheadBound(std::max<qint64>(readPos, from), a0);
+    const qint64 g0 = dl.bytesHeld;
+    bool waited = false;
+    for (int tick = 0;; tick++) {
+        if (Stopping())
+            throw EX(0);
+        if (const int kind = dl.error) {
+            QMutexLocker lock(&dl.fileLock);
+            throw EX(kind, file.error());
+        }
+        LinkNow now = LinkState(position);
+        const qint64 held = now.state.held;
+        if (held >= mediaSize)
+            break;
+        now.state.bound = bound;
+        const LinkPlan::Wait plan = LinkPlan::PlanWait(now.state);
+        if (plan.go && (held >= bound || held - readPos > kReadAhead))
+            break;
+        EX change;
+        if (!plan.go && SwitchDue(position, plan.seconds, change))
+            throw change;
+        const double got = double(held - g0);
+        const double fraction = plan.seconds >= 0 && now.state.bytesPerSec > 0
+                                    ? got / std::max(1.0, got + plan.seconds * now.state.bytesPerSec)
+                                    : got / double(std::max<qint64>(1, bound - g0));
+        emit Loading(std::clamp(fraction, 0.0, 0.99), dl.StatusText(), playback);
+        if (tick % kWaitReportEvery == 0)
+            emit Waiting(plan.seconds, now.state.bytesPerSec, false, playback);
+        waited = true;
+        QThread::msleep(kPollMs);
+    }
+    if (waited)
+        emit Loading(1.0, QString(), playback);
+}
+
+void Decoder::Open(WMedia* item, const LessonMedia& media, int s0, bool switching)
 {
     // 1. A fresh playback.
     const int id = playback;
@@ -60,13 +242,24 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
     frameCount = 0;
     lastSecond = -1;
     durationSec = -1;
+    gatePassed = false;
+    startSecond = s0;
+    QElapsedTimer opening;
+    opening.start();
     // Playing from the start: a pause the user makes while the lesson loads then holds when
-    // presentation begins.
-    player_->playing = true;
-    emit Playing(-1, false, id);
+    // presentation begins. A change of file goes on as the playback was.
+    player_->playing = !(switching && keepPaused);
+    if (!switching)
+        emit Playing(-1, false, id);
 
     // 2-3. The variant's file, created when missing.
-    const int variant = LessonVariant(media, CONFS->vlow);
+    const int variant = variantNow;
+    {
+        QMutexLocker lock(&statsLock);
+        stats.variant = variant;
+        if (switching)
+            stats.switchedAt = s0;
+    }
     const QString name = LessonFileName(media.id, variant == 1);
     Downloader& dl = *downloader_;
     {
@@ -82,6 +275,7 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
     dl.stopRequested = false;
     dl.SetStatusText(QString());
     dl.bytesHeld = file.size();
+    heldAtOpen = dl.bytesHeld;
     mediaSize = media.size[variant];
     dl.expectedSize = mediaSize.load();
 
@@ -93,6 +287,7 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
         if (room < 0)
             throw EX(14, int(std::min<qint64>(-room / 1048576, INT_MAX)), volume.displayName() + QChar(0x200E));
         dl.servers = ServerOrder(media.servers[variant], *QRandomGenerator::global());
+        serverCount = dl.servers.size();
         dl.requestPath = dl.contentPath + name;
         dl.active = true;
         QMetaObject::invokeMethod(&dl, [d = &dl] { d->Start(); }, Qt::QueuedConnection);
@@ -143,6 +338,22 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
     if (Stopping())
         throw EX(0);
 
+    // Where playback begins: where the lesson was left when that part is here and enough
+    // remains; a change of file goes on at its position. Then the start rule holds the start
+    // until enough has arrived at the link's speed.
+    int start;
+    {
+        QMutexLocker lock(&dlLock);
+        start = switching ? std::clamp(s0, 0, std::max(0, durationSec - 1))
+                          : ResumeSecond(ScanSeconds(downloader_->bytesHeld), durationSec, s0);
+    }
+    WaitToStart(start);
+    gatePassed = true;
+    {
+        QMutexLocker lock(&statsLock);
+        stats.startWaitMs += opening.elapsed();
+    }
+
     // 9. Started goes out under the lock that DlTimeEmit reports under, and before `opened`
     // lets it report, so no Downloading of this playback comes before it: Started clears the
     // time line's fetched part.
@@ -152,9 +363,8 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0)
         opened = true;
     }
 
-    // 10. Resume where the lesson was left, when that part is here and enough remains.
-    const int t = DlTimeEmit();
-    const int start = ResumeSecond(t, durationSec, s0);
+    // 10. Resume where the lesson was left (decided above).
+    DlTimeEmit();
     seekTarget = start;
     if (start != 0)
         seekPending.store(true, std::memory_order_release);
@@ -169,6 +379,8 @@ void Decoder::End()
     QMetaObject::invokeMethod(&dl, [d = &dl] { d->Stop(); }, Qt::QueuedConnection);
     while (dl.active)
         QThread::msleep(kFetchStopPollMs);
+    LinkRate::For(dl.contentPath).End(LinkRate::Now());
+    NoteDecodeSpeed();
 
     {
         QMutexLocker lock(&dl.fileLock);
@@ -230,24 +442,81 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
     // read-ahead lies ahead by nature, and draining presentation there would stall the
     // picture and sound for nothing.
     if (dl.bytesHeld < mediaSize && dl.bytesHeld - pos <= kReadAhead) {
+        const qint64 a0 = dl.bytesHeld;
+        const qint64 bound = ReadAheadBound(pos, a0);
+        // While the container opens, only the bytes of this read are awaited; the start rule
+        // holds the start afterwards (WaitToStart).
+        const qint64 need = gatePassed ? bound - a0
+                                       : std::min<qint64>(mediaSize - a0, std::max<qint64>(0, pos - a0) + kReadAhead + 1);
+        const int position = std::max(lastSecond, 0);
+        if (gatePassed) {
+            // Playback caught up with the fetch: when the link cannot carry the normal file,
+            // go on in the low-complexity one before the picture stops.
+            LinkNow now = LinkState(position);
+            now.state.bound = bound;
+            const LinkPlan::Wait plan = LinkPlan::PlanWait(now.state);
+            EX change;
+            if (!plan.go && SwitchDue(position, plan.seconds, change))
+                return Fail(change);
+        }
         // Let presentation use up what is decoded before the loading state shows.
         while (player_->Queued() > 0 && player_->running)
             QThread::msleep(kPollMs);
         if (Stopping())
             return Fail(EX(0));
-        const qint64 a0 = dl.bytesHeld;
-        const qint64 need =
-            std::min<qint64>(mediaSize - a0, std::max<qint64>(0, pos - a0) + qint64(CONFS->pcache) * 1048576);
-        while (!seekPending.load(std::memory_order_acquire) && dl.bytesHeld - a0 < need) {
+        // A wait after the first picture that no seek caused is a stall.
+        const bool stall = gatePassed && !jumped && lastSecond >= 0;
+        QElapsedTimer waited;
+        waited.start();
+        for (int tick = 0; !seekPending.load(std::memory_order_acquire) && dl.bytesHeld - a0 < need; tick++) {
             if (const int kind = dl.error) {
                 QMutexLocker lock(&dl.fileLock);
                 return Fail(EX(kind, file.error()));
             }
-            emit Loading(std::max(0.0, double(dl.bytesHeld - a0) / double(std::max<qint64>(need, 1))),
-                         dl.StatusText(), playback);
+            double fraction = std::max(0.0, double(dl.bytesHeld - a0) / double(std::max<qint64>(need, 1)));
+            if (!gatePassed) {
+                // The start is still to come: the wait until the lesson can play, judged by its
+                // length as the course gives it, and never beyond the fixed read-ahead.
+                const double bps = LinkRate::For(dl.contentPath).BytesPerSec(LinkRate::Now());
+                const qint64 held = dl.bytesHeld;
+                double secs = -1;
+                if (bps > 0) {
+                    const double through =
+                        LinkPlan::PlayThroughWait(held, mediaSize, startSecond, lesson.lengthSec, rate, bps);
+                    const double bounded = double(ReadAheadBound(0, heldAtOpen) - held) / bps;
+                    secs = std::max(double(a0 + need - held) / bps, through < 0 ? bounded : std::min(through, bounded));
+                }
+                // A link that cannot carry the normal file changes to the low one already while
+                // the normal one opens, rather than after; so does a low file the servers lack.
+                EX change;
+                if (SwitchDue(startSecond, secs, change))
+                    return Fail(change);
+                if (tick % kWaitReportEvery == 0)
+                    emit Waiting(secs, bps, false, playback);
+            } else {
+                LinkNow now = LinkState(position);
+                now.state.bound = bound;
+                const LinkPlan::Wait plan = LinkPlan::PlanWait(now.state);
+                if (plan.go && now.state.held - pos > kReadAhead)
+                    break;
+                EX change;
+                if (!plan.go && SwitchDue(position, plan.seconds, change))
+                    return Fail(change);
+                const double got = double(now.state.held - a0);
+                if (plan.seconds >= 0 && now.state.bytesPerSec > 0)
+                    fraction = got / std::max(1.0, got + plan.seconds * now.state.bytesPerSec);
+                if (tick % kWaitReportEvery == 0)
+                    emit Waiting(plan.seconds, now.state.bytesPerSec, stall, playback);
+            }
+            emit Loading(std::clamp(fraction, 0.0, 0.99), dl.StatusText(), playback);
             QThread::msleep(kPollMs);
             if (Stopping())
                 return Fail(EX(0));
+        }
+        if (stall) {
+            QMutexLocker lock(&statsLock);
+            stats.stalls++;
+            stats.stallMs += waited.elapsed();
         }
         emit Loading(1.0, QString(), playback);
         if (seekPending.load(std::memory_order_acquire))
@@ -276,12 +545,26 @@ int64_t Decoder::SeekBytes(int64_t offset, int whence)
     return 0;
 }
 
-int Decoder::DlTimeEmit()
+int Decoder::PresentSeconds(qint64 held)
 {
     QMutexLocker lock(&dlLock);
-    const qint64 held = downloader_->bytesHeld;
+    return ScanSeconds(held);
+}
+
+qint64 Decoder::PositionBytes(int second) const
+{
+    if (!audioStream || second <= 0)
+        return 0;
+    const int64_t ts = int64_t(second) * audioTb.den / std::max(1, audioTb.num);
+    const int i = av_index_search_timestamp(audioStream, ts, AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry* e = i >= 0 ? avformat_index_get_entry(audioStream, i) : nullptr;
+    return e ? e->pos : 0;
+}
+
+int Decoder::ScanSeconds(qint64 held)
+{
     int t;
-    if (!opened) {
+    if (durationSec < 0) {
         t = -1;
     } else if (held < mediaSize && audioStream) {
         int j = std::max(scanPos, 0);
@@ -298,6 +581,13 @@ int Decoder::DlTimeEmit()
     } else {
         t = durationSec;
     }
+    return t;
+}
+
+int Decoder::DlTimeEmit()
+{
+    QMutexLocker lock(&dlLock);
+    const int t = opened ? ScanSeconds(downloader_->bytesHeld) : -1;
     if (t > availableSec) {
         availableSec = t;
         emit Downloading(t, playback);

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "media/Decoder.h"
+#include "media/LinkRate.h"
 #include "media/RangeAnswer.h"
 
 #include <QFile>
@@ -78,7 +79,17 @@ void Downloader::SetStatusText(const QString& text)
 void Downloader::Start()
 {
     reply = nullptr;
+    notFound = 0;
+    link = &LinkRate::For(contentPath);
+    link->Begin(LinkRate::Now());
     Download();
+}
+
+void Downloader::EndLink()
+{
+    if (link)
+        link->End(LinkRate::Now());
+    link = nullptr;
 }
 
 void Downloader::Download()
@@ -162,6 +173,9 @@ void Downloader::OnReadyRead()
             bytesHeld += data.size();
     }
     if (written) {
+        notFound = 0;
+        if (link)
+            link->Add(LinkRate::Now(), data.size());
         decoder->DlTimeEmit();
     } else {
         stopRequested = true;
@@ -181,6 +195,7 @@ void Downloader::OnFinished(const QString& host, int k, int n)
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 
     if (stopRequested) {
+        EndLink();
         active = false;
         return;
     }
@@ -190,6 +205,7 @@ void Downloader::OnFinished(const QString& host, int k, int n)
         // what was fetched stays in the file.
         if (bytesHeld < expectedSize)
             error = 582;
+        EndLink();
         active = false;
         return;
     }
@@ -217,6 +233,8 @@ void Downloader::OnFinished(const QString& host, int k, int n)
         active = false;
     } else {
         // Transport errors, time-outs and 4xx: retry without limit, slower each pass.
+        if (status == 404)
+            ++notFound;
         const int pass = RetryPass(attempt, n);
         if (pass >= 5)
             SetStatusText(tr("Error %1 while downloading from %2").arg(int(e)).arg(host));

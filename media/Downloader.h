@@ -17,6 +17,11 @@
 // Locks: `fileLock` makes each position-then-write here and each position-then-read of the
 // byte source (decoder thread) one step; it is never held while the Player's mutex is.
 // The status text has a lock of its own.
+//
+// Every block that arrives is also recorded in the LinkRate of the course's content servers
+// (LinkRate::For(contentPath)), whose estimate the playback's waits go by; `notFound` counts
+// the 404 answers since the last block, so a playback can tell a variant the servers do not
+// hold from a slow link.
 #pragma once
 
 #include <QList>
@@ -27,6 +32,7 @@
 #include <atomic>
 
 class Decoder;
+class LinkRate;
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -59,6 +65,7 @@ public:
     ~Downloader() override;
 
     void Start();       // fetch thread: begins a fetch with the fields as the playback set them
+    void EndLink();     // fetch thread: the fetch is over for the link estimate
     void Download();    // fetch thread: issues one request
     void Stop();        // fetch thread: aborts the current request, if any
     void Close();       // fetch thread: frees the request and the network manager (shutdown)
@@ -72,6 +79,7 @@ public:
     std::atomic<qint64> bytesHeld{0};         // bytes of the file present locally
     std::atomic<qint64> expectedSize{0};      // bytes of the complete file, as the course says
     std::atomic<int> attempt{0};              // requests issued in this playback
+    std::atomic<int> notFound{0};             // 404 answers in a row, since the last block
     QList<int> servers;                       // server numbers in the order tried
     QString contentPath;                      // content domain + per-course path, ends in "/"
     QString requestPath;                      // contentPath + file name
@@ -85,6 +93,7 @@ private:
     QFile* const file;                        // the Decoder's file object
     QNetworkAccessManager* network = nullptr; // created on the fetch thread when first needed
     QNetworkReply* reply = nullptr;
+    LinkRate* link = nullptr;                 // the estimate this fetch feeds (fetch thread)
     mutable QMutex statusLock;
     QString statusText;                       // shown beside the loading progress
 };

@@ -22,6 +22,7 @@ struct LessonMedia {
     QByteArray id;            // 12 bytes
     qint64 size[2] = {0, 0};  // expected bytes of the normal and the low-complexity file; 0: absent
     int servers[2] = {0, 0};  // per variant: bit n set when content server n (0-9) holds it
+    int lengthSec = 0;        // the lesson's length as the course gives it (a hint; 0 unknown)
 };
 
 // Which variant a playback uses: 1 (low-complexity) when preferred and present, else 0.

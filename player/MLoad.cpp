@@ -9,6 +9,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 MLoad::MLoad(QWidget* parent) : QFrame(parent)
 {
     auto* row = new QHBoxLayout(this);
@@ -24,6 +27,12 @@ MLoad::MLoad(QWidget* parent) : QFrame(parent)
     items->addStretch();
     spinner = new WLoad(column, 80, 9, 14, QColor(QStringLiteral("#d7cfb6")));
     items->addWidget(spinner, 0, Qt::AlignHCenter);
+    eta = new QLabel;
+    eta->setObjectName(QStringLiteral("eta"));
+    eta->setStyleSheet(QStringLiteral("font-size: 13px"));
+    eta->setAlignment(Qt::AlignCenter);
+    eta->hide();
+    items->addWidget(eta);
     status = new QLabel;
     status->setStyleSheet(QStringLiteral("font-size: 14px"));
     status->setAlignment(Qt::AlignCenter);
@@ -57,5 +66,25 @@ void MLoad::Stop()
     hidden = true;
     spinner->animation.stop();
     spinner->hide();
+    eta->clear();
+    eta->hide();
     hide();
+}
+
+void MLoad::Hint(double seconds, double bytesPerSec, bool resuming)
+{
+    const QString text = WaitText(seconds, bytesPerSec, resuming);
+    eta->setText(text);
+    eta->setVisible(!hidden && !text.isEmpty());
+}
+
+QString MLoad::WaitText(double seconds, double bytesPerSec, bool resuming)
+{
+    if (bytesPerSec < 0)
+        return QString();
+    const QString speed = QString::number(qRound64(bytesPerSec / 1000));
+    if (seconds < 0)
+        return tr("Link Speed").arg(speed);
+    const int whole = std::max(1, int(std::ceil(seconds - 1e-9)));
+    return (resuming ? tr("Resuming In") : tr("Starting In")).arg(whole).arg(speed);
 }

@@ -23,7 +23,8 @@ WFoot::WFoot(QWidget* parent)
       playIcon(QStringLiteral(":/img/play.svg")),
       pauseIcon(QStringLiteral(":/img/pause.svg")),
       title(new QLabel),
-      chapter(new QLabel)
+      chapter(new QLabel),
+      low(new QLabel)
 {
     setFixedHeight(125);
     setStyleSheet(QStringLiteral("WFoot {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, "
@@ -65,6 +66,16 @@ WFoot::WFoot(QWidget* parent)
     controls->addWidget(play);
     controls->addWidget(gain);
     controls->addStretch();
+    // A small framed mark beside the speed while the low-complexity file plays.
+    low->setText(tr("Low"));
+    low->setObjectName(QStringLiteral("low"));
+    low->setStyleSheet(QStringLiteral("QLabel#low {font-size: 11px; border: 1px solid rgba(255, 255, 255, 0.6); "
+                                      "border-radius: 3px; padding: 0 4px;}"));
+    low->setToolTip(tr("Low Complexity Playing"));
+    low->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    low->hide();
+    controls->addWidget(low, 0, Qt::AlignVCenter);
+    controls->addSpacing(8);
     controls->addWidget(rate);
     controls->addSpacing(5);
     controls->addWidget(side);

@@ -46,4 +46,5 @@ public:
     const QIcon pauseIcon;
     QLabel* title;
     QLabel* chapter;
+    QLabel* low;   // the "Low" mark: shown while the low-complexity file plays
 };

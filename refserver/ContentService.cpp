@@ -152,16 +152,28 @@ void ContentService::Content(const httplib::Request &req, httplib::Response &res
     };
   } else {  // Rate: each chunk leaves no earlier than its last byte is due.
     const uint64_t rate = fault->bytes;
+    const uint64_t later = fault->laterBytes;
+    const Clock::time_point change = fault->added + std::chrono::milliseconds(fault->laterMs);
     const size_t chunk = static_cast<size_t>(std::clamp<uint64_t>(rate / 10, 1, kChunk));
-    provider = [this, body, rate, chunk](size_t offset, size_t max, httplib::DataSink &sink) {
+    provider = [this, body, rate, later, change, chunk](size_t offset, size_t max, httplib::DataSink &sink) {
       if (!body->begunSet) {
         body->begun = Clock::now();
         body->begunSet = true;
       }
       const size_t n = std::min(max, chunk);
-      const auto due = body->begun + std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double>(static_cast<double>(offset + n) / static_cast<double>(rate)));
-      if (stop_.WaitUntil(due)) return false;
+      const double due = static_cast<double>(offset + n);
+      const auto at = [](double seconds) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+      };
+      Clock::time_point when = body->begun + at(due / static_cast<double>(rate));
+      if (later != 0 && when > change) {
+        // The bytes due before the change went at the first rate, the rest at the second.
+        const double before = change > body->begun
+            ? std::chrono::duration<double>(change - body->begun).count() * static_cast<double>(rate)
+            : 0.0;
+        when = std::max(change, body->begun) + at((due - before) / static_cast<double>(later));
+      }
+      if (stop_.WaitUntil(when)) return false;
       return body->Send(offset, n, sink);
     };
   }

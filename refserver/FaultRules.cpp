@@ -8,7 +8,9 @@ std::string Fault::Describe() const {
       return "status=" + std::to_string(status) + (bytes ? " body=" + std::to_string(bytes) : "");
     case Kind::Stall: return "stall=" + std::to_string(bytes);
     case Kind::Close: return "close=" + std::to_string(bytes);
-    case Kind::Rate: return "rate=" + std::to_string(bytes);
+    case Kind::Rate:
+      return "rate=" + std::to_string(bytes) +
+             (laterBytes ? " then=" + std::to_string(laterBytes) + " after=" + std::to_string(laterMs) : "");
   }
   return std::string();
 }
@@ -30,7 +32,7 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
     if (key == "status" || key == "stall" || key == "close" || key == "rate") {
       if (++kinds > 1) return "give exactly one of status, stall, close, rate";
     } else if (key != "count" && key != "host" && key != "path" && key != "location" &&
-               key != "body") {
+               key != "body" && key != "then" && key != "after") {
       return "unknown parameter '" + key + "'";
     }
     if (key == "status") {
@@ -50,6 +52,12 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
       if (!ParseUInt(value, UINT64_MAX, n) || n == 0) return "rate needs bytes per second >= 1";
       out.fault.kind = Fault::Kind::Rate;
       out.fault.bytes = n;
+    } else if (key == "then") {
+      if (!ParseUInt(value, UINT64_MAX, n) || n == 0) return "then needs bytes per second >= 1";
+      out.fault.laterBytes = n;
+    } else if (key == "after") {
+      if (!ParseUInt(value, 86400000, n)) return "after needs milliseconds";
+      out.fault.laterMs = n;
     } else if (key == "count") {
       if (value == "always") {
         out.remaining = -1;
@@ -79,6 +87,9 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
     if (out.fault.kind != Fault::Kind::Status) return "body goes with a status only";
     out.fault.bytes = body;
   }
+  if ((out.fault.laterBytes != 0 || Find(params, "after")) && out.fault.kind != Fault::Kind::Rate)
+    return "then and after go with rate only";
+  if (Find(params, "after") && out.fault.laterBytes == 0) return "after goes with then";
   if (hasLocation && (out.fault.kind != Fault::Kind::Status || out.fault.status < 300 ||
                       out.fault.status > 399))
     return "location goes with a 3xx status only";
@@ -113,6 +124,7 @@ std::string ParseRandomFaults(const Params &params, RandomFaults &out) {
 int FaultRules::Add(FaultRule rule) {
   std::lock_guard<std::mutex> lock(mutex_);
   rule.id = nextId_++;
+  rule.fault.added = std::chrono::steady_clock::now();
   rules_.push_back(rule);
   return rule.id;
 }

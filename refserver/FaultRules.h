@@ -4,6 +4,7 @@
 
 #include "ContentUrl.h"
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -24,10 +25,17 @@ struct Fault {
   uint64_t bytes = 0;     // Stall: body bytes before stalling; Close: body bytes before
                           // closing; Rate: body bytes per second; Status: the body's length
                           // (0: a short text)
+  // Rate, optionally: from `laterMs` after the rule was added on, the body goes on at
+  // `laterBytes` per second (0: no change). A link whose speed changes in the middle of an
+  // answer.
+  uint64_t laterBytes = 0;
+  uint64_t laterMs = 0;
+  std::chrono::steady_clock::time_point added{};  // set by FaultRules::Add
   bool random = false;    // drawn by the random mode, not taken from a rule
   bool NeedsFile() const { return kind != Kind::Status; }
-  std::string Describe() const;  // "status=302", "status=503 body=N", "stall=0", "close=1000",
-                                 // "rate=204800"
+  // "status=302", "status=503 body=N", "stall=0", "close=1000", "rate=204800",
+  // "rate=204800 then=1000 after=20000"
+  std::string Describe() const;
 };
 
 struct FaultRule {

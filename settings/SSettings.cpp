@@ -96,7 +96,22 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
         CONFS->pcache = buffer->value();
         CONFS->Update(QStringLiteral("pcache"), CONFS->pcache);
     });
-    low = Check(tr("Download Low Complexity File"), CONFS->vlow, "vlow", &CONFS->vlow);
+    // Which file of a lesson plays: Auto lets the link and the machine choose; Normal and Low
+    // are the stored "vlow" 0 and 1, as before.
+    variant = new QComboBox;
+    variant->addItems({tr("Quality Auto"), tr("Quality Normal"), tr("Quality Low")});
+    variant->setCurrentIndex(CONFS->vauto ? 0 : CONFS->vlow ? 2 : 1);
+    variant->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    variant->setLayoutDirection(Qt::LeftToRight);
+    form->addRow(tr("Lesson Quality"), variant);
+    connect(variant, qOverload<int>(&QComboBox::currentIndexChanged), this, [](int index) {
+        CONFS->vauto = index == 0;
+        CONFS->Update(QStringLiteral("vauto"), int(CONFS->vauto));
+        if (index == 0)
+            return;
+        CONFS->vlow = index == 2;
+        CONFS->Update(QStringLiteral("vlow"), int(CONFS->vlow));
+    });
 
     // Video.
     Section(tr("Video Settings"));
@@ -164,7 +179,7 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
     form->addRow(reset);
     connect(reset, &QPushButton::clicked, this, &SSettings::Reset);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{language, fromBox, tillBox, buffer, device, sample, rate})
+    for (QWidget* w : std::initializer_list<QWidget*>{language, fromBox, tillBox, buffer, variant, device, sample, rate})
         w->installEventFilter(this);
 
     connect(language, &QComboBox::currentTextChanged, this, &SSettings::Language);

@@ -48,7 +48,7 @@ public:
     QLabel* note;
     QLabel* bufferLabel;
     WSlider* buffer;
-    QCheckBox* low;
+    QComboBox* variant;      // lesson quality: 0 Auto, 1 Normal, 2 Low complexity
     QCheckBox* gpu;
     QButtonGroup* quality;   // ids 1 High, 2 Medium, 3 Low
     QComboBox* device;

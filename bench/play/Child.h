@@ -72,3 +72,9 @@ int SeekRun(int argc, char** argv, const std::string& course, long long size, in
 // reported and the chapters (one every `chapterS` seconds from 0) the positions went through.
 int LongRun(int argc, char** argv, const std::string& course, long long size, int vquality, double rate,
             int chapterS);
+// Fetches the lesson served under `served` (its normal file of normalSize bytes and, when
+// lowSize > 0, its low-complexity file) through the reference server into an empty course
+// folder with the quality setting on Auto, and plays it to its end or for limitS seconds.
+// Reports the first picture, the stalls, the variant played and when it changed.
+int SlowRun(int argc, char** argv, int port, const std::string& served, long long normalSize, long long lowSize,
+            int lengthSec, int limitS);

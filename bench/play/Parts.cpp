@@ -4,6 +4,7 @@
 #include "media/Decoder.h"
 #include "media/Player.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -407,4 +408,112 @@ void LongPart(const Lesson& l, const Options& o, Summary& summary)
             std::to_string(chapterS) + " s)" + (Get(f, "chapters_in_order") == 1 ? "" : ", NOT in order"),
         "all, in order", ended && chapters > 0 && reached == chapters && Get(f, "chapters_in_order") == 1);
     Add(summary, group, "positions going backwards: " + Num(Get(f, "backwards"), 0), "0", Get(f, "backwards") == 0);
+}
+
+namespace {
+
+// One run of the slow part: the link as a multiple of the normal file's bit rate, and where it
+// drops to after kDropAfterMs (0: it does not).
+struct SlowCase {
+    std::string name;
+    double times;
+    double dropTo;
+    bool withLow;
+    double firstTarget;       // ms; 0: none
+    bool noStall;             // the target says no stall
+    int variant;              // the variant the target asks for; -1 either
+};
+
+constexpr int kDropAfterMs = 20000;
+
+}  // namespace
+
+void SlowPart(const Options& o, Summary& summary)
+{
+    std::printf("\n== Slow links ==\n");
+    // A real-like lesson: 60 s of detailed 854x480 pictures at about 0.6 Mb/s with its sound,
+    // and its low-complexity file (half the picture size, a quarter of the video bit rate).
+    const std::vector<std::string> common{"--duration", "60", "--fps", "30", "--preset", "veryfast", "--detail"};
+    Lesson normal, low;
+    normal.name = "slow normal";
+    normal.served = "slow-60s-480p-560k";
+    low.name = "slow low";
+    low.served = "slow-60s-480p-560k-low";
+    std::vector<std::string> normalArgs = common, lowArgs = common;
+    for (const char* a : {"--size", "854x480", "--bitrate", "560"}) normalArgs.push_back(a);
+    for (const char* a : {"--size", "854x480", "--low", "--bitrate", "120"}) lowArgs.push_back(a);
+    if (!MakeLesson(normal, o.dir, normalArgs, false) || !MakeLesson(low, o.dir, lowArgs, false)) {
+        std::printf("  the lessons could not be made\n");
+        return;
+    }
+    Describe(normal);
+    Describe(low);
+    // The served folders: the lesson with its low file, and the same lesson without one.
+    const std::string both = o.dir + "/slow-both", alone = o.dir + "/slow-alone";
+    for (const std::string& d : {both, alone}) {
+        mkdir(d.c_str(), 0755);
+        const std::string n = d + "/" + kLessonHex + ".kivo";
+        std::remove(n.c_str());
+        if (link(normal.kivo.c_str(), n.c_str()) != 0) return (void)std::printf("  cannot link %s\n", n.c_str());
+    }
+    const std::string l = both + "/" + kLessonHex + "L.kivo";
+    std::remove(l.c_str());
+    if (link(low.kivo.c_str(), l.c_str()) != 0) return (void)std::printf("  cannot link %s\n", l.c_str());
+
+    const double bps = double(normal.size) / normal.durationS;   // the normal file's bytes per second
+    std::printf("normal file %.0f kB/s (%.2f Mb/s with sound), low file %.0f kB/s; fixed read-ahead 2 MiB\n",
+                bps / 1000, bps * 8 / 1e6, double(low.size) / low.durationS / 1000);
+    Server server = StartServer(o.dir);
+    if (server.port <= 0) return (void)std::printf("  the reference server did not start\n");
+
+    const std::vector<SlowCase> cases{
+        {"0.5x", 0.5, 0, true, 3000, true, 1},   {"0.8x", 0.8, 0, true, 3000, true, 1},
+        {"1.2x", 1.2, 0, true, 2500, true, -1},  {"1.5x", 1.5, 0, true, 2000, true, -1},
+        {"3x", 3, 0, true, 1500, true, -1},      {"10x", 10, 0, true, 1500, true, -1},
+        {"0.8x, no low file", 0.8, 0, false, 0, true, 0},
+        {"3x dropping to 0.7x at 20 s", 3, 0.7, true, 1500, false, -1},
+    };
+    std::printf("%-30s %9s %9s %7s %10s %8s %12s %9s %7s %9s\n", "link", "first ms", "fixed ms", "stalls",
+                "stalled ms", "variant", "switched at", "link kB/s", "CPU s", "wall s");
+    for (const SlowCase& c : cases) {
+        const std::string served = c.withLow ? "slow-both" : "slow-alone";
+        Control(server.port, "/_ctl/faults/clear");
+        std::string rule = "/_ctl/fault?count=always&rate=" + std::to_string((long long)(c.times * bps));
+        if (c.dropTo > 0)
+            rule += "&then=" + std::to_string((long long)(c.dropTo * bps)) + "&after=" + std::to_string(kDropAfterMs);
+        Control(server.port, rule);
+        const Usage u = Measure(Child("--slow", {std::to_string(server.port), served, std::to_string(normal.size),
+                                                 std::to_string(c.withLow ? low.size : 0),
+                                                 std::to_string(int(normal.durationS)), "200"}),
+                                true, true);
+        const auto f = Figures(u.out);
+        const double first = Get(f, "first_paint_ms");
+        // The fixed read-ahead started once 2 MiB (or the whole file) had arrived.
+        const double fixedMs = double(std::min<long long>(2 * 1048576, normal.size)) / (c.times * bps) * 1000;
+        const int stalls = int(Get(f, "stalls")), variant = int(Get(f, "variant"));
+        const int switchedAt = int(Get(f, "switched_at"));
+        const std::string when = switchedAt < 0 ? "-" : Num(switchedAt, 0) + " s (" + Num(Get(f, "switch_ms") / 1000, 1) + " s)";
+        std::printf("%-30s %9.0f %9.0f %7d %10.0f %8s %12s %9.0f %7.2f %9.1f%s\n", c.name.c_str(), first, fixedMs, stalls,
+                    Get(f, "stall_ms"), variant == 1 ? "low" : "normal", when.c_str(), Get(f, "link_bps") / 1000,
+                    u.Cpu(), u.wall, Get(f, "ended") == 1 ? "" : "  (did not reach the end)");
+        const std::string group = "slow link " + c.name;
+        if (c.firstTarget > 0)
+            Add(summary, group, "first picture " + Num(first, 0) + " ms", "<= " + Num(c.firstTarget, 0) + " ms",
+                first >= 0 && first <= c.firstTarget);
+        Add(summary, group, "first picture no later than the fixed read-ahead (" + Num(fixedMs, 0) + " ms)",
+            "<= fixed", first >= 0 && first <= fixedMs + 500);
+        if (c.noStall)
+            Add(summary, group, "stalls " + std::to_string(stalls) + " (" + Num(Get(f, "stall_ms"), 0) + " ms)", "0",
+                stalls == 0);
+        else
+            Add(summary, group, "stalls " + std::to_string(stalls) + ", switched at " + when, "<= 1 or a switch first",
+                stalls <= 1 || (switchedAt >= 0 && stalls == 0));
+        if (c.variant >= 0)
+            Add(summary, group, std::string("variant ") + (variant == 1 ? "low" : "normal"),
+                c.variant == 1 ? "low" : "normal", variant == c.variant);
+        if (!c.withLow)
+            Add(summary, group, "the wait at the start: " + Num(Get(f, "start_wait_ms"), 0) + " ms", "", true);
+        Add(summary, group, "CPU " + Num(u.Cpu()) + " s over " + Num(u.wall, 1) + " s", "", true);
+    }
+    StopServer(server);
 }

@@ -14,7 +14,7 @@ struct Options {
     bool peers = true;          // floor, mpv and ffplay
     bool coldSink = false;      // no silent stream keeping the null sink running
     int vquality = 1;
-    bool cpu = true, start = true, seek = true, longRun = true;
+    bool cpu = true, start = true, seek = true, longRun = true, slow = true;
     int seekSeconds = 1200;     // the seek lesson's length
     int jumps = 50;
     int longSeconds = 7200;     // the long lesson's length
@@ -41,6 +41,8 @@ void CpuPart(const Lesson& lesson, const Options& o, bool windows, PlayRuns& run
 void StartPart(const Lesson& lesson, const Options& o, const PlayRuns& runs, Summary& summary);
 void SeekPart(const Lesson& lesson, const Options& o, Summary& summary);
 void LongPart(const Lesson& lesson, const Options& o, Summary& summary);
+// Makes its own lesson (normal and low-complexity files) in o.dir and serves it.
+void SlowPart(const Options& o, Summary& summary);
 
 // Command line of a child mode of this same binary.
 std::vector<std::string> Child(const std::string& mode, const std::vector<std::string>& args);

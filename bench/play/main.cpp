@@ -3,7 +3,7 @@
 // invocation, each as a child process measured alone (wait4: CPU user+sys, peak RSS).
 //
 //   bench_play [--media DIR] [--runs N] [--no-peers] [--vquality 1|2|3]
-//              [--only cpu,start,seek,long]
+//              [--only cpu,start,seek,long,slow]
 //
 // Parts (all by default):
 //   cpu    per lesson: floor, paced floor, ours (x3), mpv (x3), ffplay; drops at 1x and 2x,
@@ -12,6 +12,8 @@
 //          dropped at the start, time to the first picture local and fetched
 //   seek   50 jumps of +10 s in a 20-minute lesson, local and during a fetch
 //   long   a 2-hour lesson played at 4x: memory, duration, final position, chapters
+//   slow   a 60 s 480p lesson with a low-complexity variant fetched at 0.5x to 10x its bit
+//          rate and over a link dropping from 3x to 0.7x: first picture, stalls, variant, CPU
 // Lessons are made with kivotool on first use and kept in DIR. Audio goes to PulseAudio (a
 // daemon with a null sink is started when none answers); the peers' windows go to Xvfb
 // when DISPLAY is unset. The summary at the end lists every figure beside its target.
@@ -45,7 +47,7 @@ Lesson Named(const std::string& name, const std::string& served)
 int PrintUsage()
 {
     std::fprintf(stderr, "usage: bench_play [--media DIR] [--runs N] [--no-peers] [--vquality 1|2|3] "
-                         "[--only cpu,start,seek,long] [--cold-sink]\n");
+                         "[--only cpu,start,seek,long,slow] [--cold-sink]\n");
     return 2;
 }
 
@@ -60,12 +62,13 @@ int ChildMode(int argc, char** argv)
     if (mode == "--first-frame" && argc == 7) return FirstFrame(1, argv, argv[2], ll(3), i(4), i(5), argv[6]);
     if (mode == "--seek" && argc == 8) return SeekRun(1, argv, argv[2], ll(3), i(4), i(5), argv[6], i(7));
     if (mode == "--long" && argc == 7) return LongRun(1, argv, argv[2], ll(3), i(4), std::atof(argv[5]), i(6));
+    if (mode == "--slow" && argc == 8) return SlowRun(1, argv, i(2), argv[3], ll(4), ll(5), i(6), i(7));
     return -1;
 }
 
 bool Parts(const std::string& list, Options& o)
 {
-    o.cpu = o.start = o.seek = o.longRun = false;
+    o.cpu = o.start = o.seek = o.longRun = o.slow = false;
     std::istringstream items(list);
     std::string item;
     while (std::getline(items, item, ',')) {
@@ -73,6 +76,7 @@ bool Parts(const std::string& list, Options& o)
         else if (item == "start") o.start = true;
         else if (item == "seek") o.seek = true;
         else if (item == "long") o.longRun = true;
+        else if (item == "slow") o.slow = true;
         else return false;
     }
     return true;
@@ -162,6 +166,7 @@ int main(int argc, char** argv)
     }
     if (o.seek) SeekPart(seek, o, summary);
     if (o.longRun) LongPart(lengthy, o, summary);
+    if (o.slow) SlowPart(o, summary);
     StopChild(xvfb);
     if (keeper > 0) StopChild(keeper);
 

@@ -60,6 +60,14 @@
         <source>Open Sidebar</source>
         <translation>فتح الشريط الجانبي</translation>
     </message>
+    <message>
+        <source>Low</source>
+        <translation>خفيف</translation>
+    </message>
+    <message>
+        <source>Low Complexity Playing</source>
+        <translation>يُعرض الملف منخفض التعقيد لهذا الدرس</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -168,6 +176,18 @@
     <message>
         <source>Network Help</source>
         <translation>مساعدة الشبكة</translation>
+    </message>
+    <message>
+        <source>Starting In</source>
+        <translation>يبدأ خلال %1 ث · %2 كيلوبايت/ث</translation>
+    </message>
+    <message>
+        <source>Resuming In</source>
+        <translation>يُستأنف خلال %1 ث · %2 كيلوبايت/ث</translation>
+    </message>
+    <message>
+        <source>Link Speed</source>
+        <translation>%1 كيلوبايت/ث</translation>
     </message>
 </context>
 <context>
@@ -418,6 +438,14 @@
         <source>Delete</source>
         <translation>حذف من التنزيل</translation>
     </message>
+    <message>
+        <source>Low</source>
+        <translation>خفيف</translation>
+    </message>
+    <message>
+        <source>Low Complexity File</source>
+        <translation>الملف منخفض التعقيد</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -544,6 +572,22 @@
     <message>
         <source>Reset Database?</source>
         <translation>تؤدي إعادة ضبط البرنامج إلى حذف جميع الدورات المسجلة، لكنها لا تحذف الملفات. هل أنت متأكد من إعادة ضبط البرنامج؟</translation>
+    </message>
+    <message>
+        <source>Lesson Quality</source>
+        <translation>جودة الدرس</translation>
+    </message>
+    <message>
+        <source>Quality Auto</source>
+        <translation>تلقائي</translation>
+    </message>
+    <message>
+        <source>Quality Normal</source>
+        <translation>عادي</translation>
+    </message>
+    <message>
+        <source>Quality Low</source>
+        <translation>منخفض التعقيد</translation>
     </message>
 </context>
 <context>

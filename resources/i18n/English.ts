@@ -60,6 +60,14 @@
         <source>Open Sidebar</source>
         <translation>Open Sidebar</translation>
     </message>
+    <message>
+        <source>Low</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>Low Complexity Playing</source>
+        <translation>The low-complexity file of this lesson is playing</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -168,6 +176,18 @@
     <message>
         <source>Network Help</source>
         <translation>Network Help</translation>
+    </message>
+    <message>
+        <source>Starting In</source>
+        <translation>Starting in %1 s · %2 KB/s</translation>
+    </message>
+    <message>
+        <source>Resuming In</source>
+        <translation>Resuming in %1 s · %2 KB/s</translation>
+    </message>
+    <message>
+        <source>Link Speed</source>
+        <translation>%1 KB/s</translation>
     </message>
 </context>
 <context>
@@ -418,6 +438,14 @@
         <source>Delete</source>
         <translation>Download Delete</translation>
     </message>
+    <message>
+        <source>Low</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>Low Complexity File</source>
+        <translation>Low complexity file</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -544,6 +572,22 @@
     <message>
         <source>Reset Database?</source>
         <translation>Resetting the program deletes all registered courses, but it won't delete the files. Are you sure you want to reset the program?</translation>
+    </message>
+    <message>
+        <source>Lesson Quality</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>Quality Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Quality Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Quality Low</source>
+        <translation>Low complexity</translation>
     </message>
 </context>
 <context>

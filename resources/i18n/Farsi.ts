@@ -60,6 +60,14 @@
         <source>Open Sidebar</source>
         <translation>باز کردن نوار کناری</translation>
     </message>
+    <message>
+        <source>Low</source>
+        <translation>سبک</translation>
+    </message>
+    <message>
+        <source>Low Complexity Playing</source>
+        <translation>فایل کم‌پیچیدگی این درس پخش می‌شود</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -168,6 +176,18 @@
     <message>
         <source>Network Help</source>
         <translation>راهنمای شبکه</translation>
+    </message>
+    <message>
+        <source>Starting In</source>
+        <translation>شروع تا %1 ثانیه دیگر · %2 کیلوبایت/ثانیه</translation>
+    </message>
+    <message>
+        <source>Resuming In</source>
+        <translation>ادامه تا %1 ثانیه دیگر · %2 کیلوبایت/ثانیه</translation>
+    </message>
+    <message>
+        <source>Link Speed</source>
+        <translation>%1 کیلوبایت/ثانیه</translation>
     </message>
 </context>
 <context>
@@ -418,6 +438,14 @@
         <source>Delete</source>
         <translation>حذف از دانلود</translation>
     </message>
+    <message>
+        <source>Low</source>
+        <translation>سبک</translation>
+    </message>
+    <message>
+        <source>Low Complexity File</source>
+        <translation>فایل با پیچیدگی کم</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -544,6 +572,22 @@
     <message>
         <source>Reset Database?</source>
         <translation>بازنشانی برنامه همه دوره‌های ثبت‌شده را حذف می‌کند، اما فایل‌ها را پاک نمی‌کند. آیا از بازنشانی برنامه مطمئن هستید؟</translation>
+    </message>
+    <message>
+        <source>Lesson Quality</source>
+        <translation>کیفیت درس</translation>
+    </message>
+    <message>
+        <source>Quality Auto</source>
+        <translation>خودکار</translation>
+    </message>
+    <message>
+        <source>Quality Normal</source>
+        <translation>معمولی</translation>
+    </message>
+    <message>
+        <source>Quality Low</source>
+        <translation>پیچیدگی کم</translation>
     </message>
 </context>
 <context>

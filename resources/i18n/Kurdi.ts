@@ -60,6 +60,14 @@
         <source>Open Sidebar</source>
         <translation>کردنەوەی شریتی لاتەنیشت</translation>
     </message>
+    <message>
+        <source>Low</source>
+        <translation>سووک</translation>
+    </message>
+    <message>
+        <source>Low Complexity Playing</source>
+        <translation>فایلی کەم ئاڵۆزی ئەم وانەیە لێدەدرێت</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -168,6 +176,18 @@
     <message>
         <source>Network Help</source>
         <translation>ڕێنمایی تۆڕ</translation>
+    </message>
+    <message>
+        <source>Starting In</source>
+        <translation>دەست پێدەکات لە %1 چرکەدا · %2 کیلۆبایت/چرکە</translation>
+    </message>
+    <message>
+        <source>Resuming In</source>
+        <translation>بەردەوام دەبێت لە %1 چرکەدا · %2 کیلۆبایت/چرکە</translation>
+    </message>
+    <message>
+        <source>Link Speed</source>
+        <translation>%1 کیلۆبایت/چرکە</translation>
     </message>
 </context>
 <context>
@@ -418,6 +438,14 @@
         <source>Delete</source>
         <translation>سڕینەوە لە دابەزاندن</translation>
     </message>
+    <message>
+        <source>Low</source>
+        <translation>سووک</translation>
+    </message>
+    <message>
+        <source>Low Complexity File</source>
+        <translation>فایلی کەم ئاڵۆز</translation>
+    </message>
 </context>
 <context>
     <name>SSettings</name>
@@ -544,6 +572,22 @@
     <message>
         <source>Reset Database?</source>
         <translation>ڕێکخستنەوەی بەرنامە هەموو خولە تۆمارکراوەکان دەسڕێتەوە، بەڵام فایلەکان ناسڕێتەوە. دڵنیایت لە ڕێکخستنەوەی بەرنامەکە؟</translation>
+    </message>
+    <message>
+        <source>Lesson Quality</source>
+        <translation>کوالیتی وانە</translation>
+    </message>
+    <message>
+        <source>Quality Auto</source>
+        <translation>خۆکار</translation>
+    </message>
+    <message>
+        <source>Quality Normal</source>
+        <translation>ئاسایی</translation>
+    </message>
+    <message>
+        <source>Quality Low</source>
+        <translation>کەم ئاڵۆز</translation>
     </message>
 </context>
 <context>

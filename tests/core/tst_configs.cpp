@@ -95,6 +95,34 @@ private slots:
         QCOMPARE(Stored(QString::fromLatin1(key)), val);   // loading never rewrites a row
     }
 
+    // Quality: Auto has its own key; a store from before it keeps an explicit Low.
+    void quality_data()
+    {
+        QTest::addColumn<QByteArray>("vlow");    // stored value; empty: no row
+        QTest::addColumn<QByteArray>("vauto");
+        QTest::addColumn<bool>("lowField");
+        QTest::addColumn<bool>("autoField");
+        QTest::newRow("nothing stored: Auto") << QByteArray() << QByteArray() << false << true;
+        QTest::newRow("older store, Low kept") << QByteArray("1") << QByteArray() << true << false;
+        QTest::newRow("older store, Normal becomes Auto") << QByteArray("0") << QByteArray() << false << true;
+        QTest::newRow("Auto over a remembered Low") << QByteArray("1") << QByteArray("1") << true << true;
+        QTest::newRow("Normal") << QByteArray("0") << QByteArray("0") << false << false;
+        QTest::newRow("Auto switched off alone") << QByteArray() << QByteArray("0") << false << false;
+    }
+    void quality()
+    {
+        QFETCH(QByteArray, vlow);
+        QFETCH(QByteArray, vauto);
+        if (!vlow.isEmpty())
+            Store("vlow", vlow);
+        if (!vauto.isEmpty())
+            Store("vauto", vauto);
+        Configs c;
+        QTEST(c.vlow, "lowField");
+        QTEST(c.vauto, "autoField");
+        QCOMPARE(Stored("vauto"), vauto.isEmpty() ? QByteArray("<none>") : vauto);
+    }
+
     void updateStoresWithoutTouchingFields()
     {
         Configs c;

@@ -96,6 +96,7 @@ private slots:
     void missingFileFetched()
     {
         QFETCH(bool, low);
+        CONFS->vauto = false;   // the user's own choice of file, not the link's
         CONFS->vlow = low;
         const LessonMedia media = Serve(video4, 0, low);
         Engine e;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -83,6 +84,45 @@ private slots:
         load->spinner->Show(1);   // complete: the spinner stops and hides itself
         QVERIFY(!load->spinner->isVisible());
         QCOMPARE(load->spinner->animation.state(), QAbstractAnimation::Stopped);
+    }
+
+    // The wait under the spinner, in the English catalog's words.
+    void waitHint_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<double>("bytesPerSec");
+        QTest::addColumn<bool>("resuming");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("starting") << 3.2 << 120000.0 << false << QStringLiteral("Starting in 4 s · 120 KB/s");
+        QTest::newRow("a stall, under a second") << 0.2 << 45600.0 << true << QStringLiteral("Resuming in 1 s · 46 KB/s");
+        QTest::newRow("whole seconds stay") << 4.0 << 999.0 << false << QStringLiteral("Starting in 4 s · 1 KB/s");
+        QTest::newRow("wait not known") << -1.0 << 30000.0 << false << QStringLiteral("30 KB/s");
+        QTest::newRow("nothing known") << 5.0 << -1.0 << true << QString();
+    }
+    void waitHint()
+    {
+        QFETCH(double, seconds);
+        QFETCH(double, bytesPerSec);
+        QFETCH(bool, resuming);
+        QFETCH(QString, text);
+        Q_INIT_RESOURCE(orva);
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/qm/English")));
+        QCoreApplication::installTranslator(&english);
+        QCOMPARE(MLoad::WaitText(seconds, bytesPerSec, resuming), text);
+
+        // Shown under the spinner while the panel shows; a new wait starts without it.
+        QWidget player;
+        auto* load = new MLoad(&player);
+        player.show();
+        load->Show(0.2, QString());
+        load->Hint(seconds, bytesPerSec, resuming);
+        QCOMPARE(load->eta->text(), text);
+        QCOMPARE(load->eta->isVisible(), !text.isEmpty());
+        load->Stop();
+        load->Show(0, QString());
+        QVERIFY(!load->eta->isVisible());
+        QCoreApplication::removeTranslator(&english);
     }
 
     void helpOpensTheNetworkPage()

@@ -278,6 +278,9 @@ private slots:
     QTest::newRow("fault count zero") << "GET /_ctl/fault?status=500&count=0" + end << 400;
     QTest::newRow("fault rate zero") << "GET /_ctl/fault?rate=0" + end << 400;
     QTest::newRow("fault close without bytes") << "GET /_ctl/fault?close" + end << 400;
+    QTest::newRow("fault then without rate") << "GET /_ctl/fault?close=3&then=100" + end << 400;
+    QTest::newRow("fault after without then") << "GET /_ctl/fault?rate=100&after=5" + end << 400;
+    QTest::newRow("fault then zero") << "GET /_ctl/fault?rate=100&then=0&after=5" + end << 400;
     QTest::newRow("fault host not a number") << "GET /_ctl/fault?status=500&host=dl3" + end << 400;
     QTest::newRow("fault unknown parameter") << "GET /_ctl/fault?status=500&colour=red" + end << 400;
     QTest::newRow("location without 3xx") << "GET /_ctl/fault?status=500&location=http://x/" + end << 400;
@@ -519,6 +522,21 @@ private slots:
 
     for (const char *bad : {"seed=1", "percent=5", "seed=1&percent=101", "seed=x&percent=5", "seed=1&percent=5&host=2"})
       QVERIFY2(Ctl(QStringLiteral("faults/random?") + bad).isNull(), bad);
+  }
+
+  // A link that changes speed: 100 KiB that would take 10 s at 10 KiB/s arrive quickly
+  // once the rule's later rate applies, and the log names both.
+  void rateChanges() {
+    QVERIFY(!Ctl(QStringLiteral("fault?rate=10240&then=1048576&after=300")).isNull());
+    const int from = kFileSize - 100 * 1024;
+    QElapsedTimer timer;
+    timer.start();
+    const Answer answer = Get(Url(11, QStringLiteral("bytes=%1&r=0&f=3&v=33").arg(from)));
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(answer.status, 200);
+    QVERIFY(answer.body == file_.mid(from));
+    QVERIFY2(elapsed >= 250 && elapsed < 8000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+    QVERIFY(LogLines().value(0).endsWith(QStringLiteral(" rate=10240 then=1048576 after=300")));
   }
 
   void listensOnLoopbackOnly() {

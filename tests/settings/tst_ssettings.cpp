@@ -153,7 +153,7 @@ private slots:
             "# General Settings", "Language: <English>", "[ ] Continue Playback On Video Start",
             "[x] Pause and Resume on Window Focus", "# Night Download", "From: <Off>", "Till: <Off> disabled",
             "<div>Application must be open during this period.</div>", "# Network Settings", "Buffer 7MB: 1..99 @7",
-            "[x] Download Low Complexity File", "# Video Settings", "[x] Render Video Using GPU", "Quality: 2",
+            "Lesson Quality: <Quality Low>", "# Video Settings", "[x] Render Video Using GPU", "Quality: 2",
             "# Audio Settings", "Output: <Default Output Device>", "Sample Type: <Int16>", "Sample Rate: <22050>",
             "[x] Mono Audio", "[ ] Amplify Audio", "(Reset Application Database)"};
         // The English catalog is not installed in this test: the keys show.
@@ -291,8 +291,22 @@ private slots:
         click(p.page->pause);
         QCOMPARE(Stored("ppause"), QStringLiteral("1"));
         QVERIFY(CONFS->ppause);
-        click(p.page->low);
+        // Quality: Low and Normal are "vlow" as before; Auto is a key of its own and leaves
+        // "vlow" as the user had it.
+        QVERIFY(CONFS->vauto);
+        QCOMPARE(p.page->variant->currentIndex(), 0);
+        p.page->variant->setCurrentIndex(2);
         QCOMPARE(Stored("vlow"), QStringLiteral("1"));
+        QCOMPARE(Stored("vauto"), QStringLiteral("0"));
+        QVERIFY(CONFS->vlow && !CONFS->vauto);
+        p.page->variant->setCurrentIndex(0);
+        QCOMPARE(Stored("vauto"), QStringLiteral("1"));
+        QCOMPARE(Stored("vlow"), QStringLiteral("1"));
+        QVERIFY(CONFS->vauto);
+        p.page->variant->setCurrentIndex(1);
+        QCOMPARE(Stored("vlow"), QStringLiteral("0"));
+        QVERIFY(!CONFS->vlow && !CONFS->vauto);
+        p.page->variant->setCurrentIndex(2);
         click(p.page->gpu);
         QCOMPARE(Stored("vgpu"), QStringLiteral("1"));
         QVERIFY(CONFS->vgpu);

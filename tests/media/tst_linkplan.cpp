@@ -1,0 +1,226 @@
+// The slow-link rules, driven directly: the link estimate over its sliding window, when a
+// playback may start or go on, and which variant of a lesson plays.
+#include "media/LinkPlan.h"
+#include "media/LinkRate.h"
+
+#include <QtTest>
+
+namespace {
+// One step of a link's life: b begin, a add bytes, e end, q query (expect bytes/s, -1 unknown),
+// s query Settled (expect 1 or 0).
+struct Step {
+    char op;
+    qint64 ms;
+    qint64 bytes;
+    double expect;
+};
+Step B(qint64 ms) { return {'b', ms, 0, 0}; }
+Step A(qint64 ms, qint64 bytes) { return {'a', ms, bytes, 0}; }
+Step E(qint64 ms) { return {'e', ms, 0, 0}; }
+Step Q(qint64 ms, double expect) { return {'q', ms, 0, expect}; }
+Step S(qint64 ms, bool expect) { return {'s', ms, 0, expect ? 1.0 : 0.0}; }
+
+// A 60 s lesson of 6 MB (100 kB per second of media), and its low variant of 2 MB.
+constexpr qint64 kNormal = 6000000;
+constexpr qint64 kLow = 2000000;
+constexpr qint64 kPcache = 2 * 1048576;
+
+LinkPlan::WaitState Lesson(qint64 held, double available, double position, double bytesPerSec,
+                           qint64 bound = kPcache, double speed = 1)
+{
+    LinkPlan::WaitState s;
+    s.held = held;
+    s.total = kNormal;
+    s.bound = bound;
+    s.position = position;
+    s.available = available;
+    s.duration = 60;
+    s.speed = speed;
+    s.bytesPerSec = bytesPerSec;
+    return s;
+}
+}  // namespace
+
+Q_DECLARE_METATYPE(QVector<Step>)
+Q_DECLARE_METATYPE(LinkPlan::WaitState)
+Q_DECLARE_METATYPE(LinkPlan::Quality)
+
+class TstLinkPlan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void linkRate_data()
+    {
+        QTest::addColumn<QVector<Step>>("steps");
+        QTest::newRow("nothing known at first") << QVector<Step>{Q(0, -1), B(0), A(100, 5000), Q(200, -1), S(200, false)};
+        QTest::newRow("a first figure after a quarter second")
+            << QVector<Step>{B(0), A(100, 5000), A(300, 5000), Q(400, 25000), S(400, false)};
+        QTest::newRow("settled after a second")
+            << QVector<Step>{B(0), A(500, 50000), A(1000, 50000), Q(2000, 50000), S(1000, true)};
+        QTest::newRow("the window slides past old bytes")
+            << QVector<Step>{B(0), A(1000, 400000), A(5000, 40000), Q(6000, 10000)};
+        QTest::newRow("a silent server drives it to 0")
+            << QVector<Step>{B(0), A(500, 100000), A(1000, 100000), Q(3000, 200000.0 / 3), Q(6000, 0)};
+        QTest::newRow("the next fetch starts with the last figure")
+            << QVector<Step>{B(0),        A(1000, 100000), A(2000, 100000), E(2000),   Q(9000, 100000),
+                             S(9000, true), B(10000),      A(10600, 1000),  Q(10700, 100000), Q(12000, 500)};
+        QTest::newRow("an unsettled fetch leaves nothing to carry")
+            << QVector<Step>{B(0), A(100, 5000), A(300, 5000), E(400), Q(5000, -1), S(5000, false)};
+    }
+    void linkRate()
+    {
+        QFETCH(QVector<Step>, steps);
+        LinkRate link;
+        for (const Step& s : steps) {
+            switch (s.op) {
+            case 'b': link.Begin(s.ms); break;
+            case 'a': link.Add(s.ms, s.bytes); break;
+            case 'e': link.End(s.ms); break;
+            case 's': QCOMPARE(link.Settled(s.ms), s.expect > 0); break;
+            default:
+                if (s.expect < 0)
+                    QCOMPARE(link.BytesPerSec(s.ms), -1.0);
+                else
+                    QVERIFY2(qAbs(link.BytesPerSec(s.ms) - s.expect) < 1,
+                             qPrintable(QStringLiteral("at %1 ms: %2").arg(s.ms).arg(link.BytesPerSec(s.ms))));
+            }
+        }
+    }
+
+    // Each course's servers keep one estimate for the process's life.
+    void linkRatePerCourse()
+    {
+        LinkRate& a = LinkRate::For(QStringLiteral(".cdn.one/"));
+        LinkRate& b = LinkRate::For(QStringLiteral(".cdn.two/"));
+        QVERIFY(&a != &b);
+        QCOMPARE(&LinkRate::For(QStringLiteral(".cdn.one/")), &a);
+        a.Begin(0);
+        a.Add(1000, 7000);
+        a.End(1000);
+        QCOMPARE(b.BytesPerSec(2000), -1.0);
+        QCOMPARE(LinkRate::For(QStringLiteral(".cdn.one/")).BytesPerSec(50000), 7000.0);
+    }
+
+    void planWait_data()
+    {
+        QTest::addColumn<LinkPlan::WaitState>("state");
+        QTest::addColumn<bool>("go");
+        QTest::addColumn<double>("seconds");   // expected wait when not going; -1 unknown
+        QTest::newRow("a complete file goes") << Lesson(kNormal, 60, 0, -1) << true << 0.0;
+        QTest::newRow("the fixed read-ahead's bound goes, slow link or not")
+            << Lesson(kPcache, 20, 0, 1000) << true << 0.0;
+        QTest::newRow("no estimate: only the bound") << Lesson(200000, 2, 0, -1) << false << -1.0;
+        QTest::newRow("a silent link: only the bound") << Lesson(200000, 2, 0, 0) << false << -1.0;
+        QTest::newRow("3x: two seconds present go") << Lesson(200000, 2, 0, 300000) << true << 0.0;
+        QTest::newRow("3x: one second present waits for the second")
+            << Lesson(100000, 1, 0, 300000) << false << 1.0 / 3;
+        QTest::newRow("1.2x: the margin just holds") << Lesson(200000, 2, 0, 120000) << true << 0.0;
+        // 72.5 s for the rest; playback needs it within 60 s, with the margin within 50 s.
+        QTest::newRow("0.8x: one wait sized so no stall follows") << Lesson(200000, 2, 0, 80000) << false << 22.5;
+        QTest::newRow("never longer than the fixed read-ahead")
+            << Lesson(200000, 2, 0, 80000, 1000000) << false << 10.0;
+        QTest::newRow("double speed needs the rest sooner")
+            << Lesson(200000, 2, 0, 150000, kNormal, 2) << false << 5800000.0 / 150000 - 30 / 1.2;
+        // Caught up at 30 s with 1 s ahead on a 1x link: the rest takes 29 s, 30 s remain.
+        QTest::newRow("a stall waits from the position") << Lesson(3100000, 31, 30, 100000, 5200000) << false << 4.0;
+        QTest::newRow("a stall on a fast link waits for two seconds")
+            << Lesson(3100000, 30.5, 30, 500000, 5200000) << false << 1.5 * 100000 / 500000;
+        QTest::newRow("less than two seconds left need only what is left")
+            << Lesson(5990000, 60, 59, 50000, kNormal) << true << 0.0;
+    }
+    void planWait()
+    {
+        QFETCH(LinkPlan::WaitState, state);
+        QFETCH(bool, go);
+        QFETCH(double, seconds);
+        const LinkPlan::Wait w = LinkPlan::PlanWait(state);
+        QCOMPARE(w.go, go);
+        if (!go)
+            QVERIFY2(qAbs(w.seconds - seconds) < 0.01, qPrintable(QString::number(w.seconds)));
+    }
+
+    void chooseVariant_data()
+    {
+        QTest::addColumn<LinkPlan::Quality>("quality");
+        QTest::addColumn<bool>("hasLow");
+        QTest::addColumn<qint64>("normalHeld");
+        QTest::addColumn<double>("linkTimes");     // the link's speed over the normal file's rate; -1 unknown
+        QTest::addColumn<double>("decodeSpeed");
+        QTest::addColumn<int>("variant");
+        using Q = LinkPlan::Quality;
+        QTest::newRow("Normal on a crawling link") << Q::Normal << true << qint64(0) << 0.3 << -1.0 << 0;
+        QTest::newRow("Low on a fast link") << Q::Low << true << qint64(0) << 10.0 << -1.0 << 1;
+        QTest::newRow("Low without a low file") << Q::Low << false << qint64(0) << 10.0 << -1.0 << 0;
+        QTest::newRow("Auto without a low file") << Q::Auto << false << qint64(0) << 0.5 << -1.0 << 0;
+        QTest::newRow("Auto, normal file complete") << Q::Auto << true << kNormal << 0.2 << 0.5 << 0;
+        QTest::newRow("Auto, link not known yet") << Q::Auto << true << qint64(0) << -1.0 << -1.0 << 0;
+        QTest::newRow("Auto at 3x") << Q::Auto << true << qint64(0) << 3.0 << -1.0 << 0;
+        QTest::newRow("Auto at 1.2x") << Q::Auto << true << qint64(0) << 1.2 << -1.0 << 0;
+        QTest::newRow("Auto at 0.8x") << Q::Auto << true << qint64(0) << 0.8 << -1.0 << 1;
+        QTest::newRow("Auto at 0.5x") << Q::Auto << true << qint64(0) << 0.5 << -1.0 << 1;
+        QTest::newRow("Auto at 0.8x, most of normal here") << Q::Auto << true << qint64(5500000) << 0.8 << -1.0 << 0;
+        QTest::newRow("Auto, fast link, slow machine") << Q::Auto << true << qint64(0) << 10.0 << 0.7 << 1;
+        QTest::newRow("Auto, fast link, fast machine") << Q::Auto << true << qint64(0) << 10.0 << 3.0 << 0;
+    }
+    void chooseVariant()
+    {
+        QFETCH(LinkPlan::Quality, quality);
+        QFETCH(bool, hasLow);
+        QFETCH(qint64, normalHeld);
+        QFETCH(double, linkTimes);
+        QFETCH(double, decodeSpeed);
+        QFETCH(int, variant);
+        LinkPlan::VariantState s;
+        s.quality = quality;
+        s.hasLow = hasLow;
+        s.normalHeld = normalHeld;
+        s.normalSize = kNormal;
+        s.lowSize = hasLow ? kLow : 0;
+        s.duration = 60;
+        s.bytesPerSec = linkTimes < 0 ? -1 : linkTimes * kNormal / 60;
+        s.decodeSpeed = decodeSpeed;
+        QCOMPARE(LinkPlan::ChooseVariant(s), variant);
+    }
+
+    void switchToLow_data()
+    {
+        QTest::addColumn<LinkPlan::Quality>("quality");
+        QTest::addColumn<bool>("hasLow");
+        QTest::addColumn<double>("position");
+        QTest::addColumn<double>("bytesPerSec");
+        QTest::addColumn<double>("normalWait");
+        QTest::addColumn<bool>("change");
+        using Q = LinkPlan::Quality;
+        // The low file's first 12 s are 400 kB: 8 s at 50 kB/s.
+        QTest::newRow("a long stall coming, low file quicker") << Q::Auto << true << 10.0 << 50000.0 << 30.0 << true;
+        QTest::newRow("a short stall is sat out") << Q::Auto << true << 10.0 << 50000.0 << 1.5 << false;
+        QTest::newRow("low would wait longer") << Q::Auto << true << 10.0 << 50000.0 << 6.0 << false;
+        QTest::newRow("late in the lesson the low file's start costs too much")
+            << Q::Auto << true << 50.0 << 20000.0 << 30.0 << false;
+        QTest::newRow("not in Normal") << Q::Normal << true << 10.0 << 50000.0 << 30.0 << false;
+        QTest::newRow("not without a low file") << Q::Auto << false << 10.0 << 50000.0 << 30.0 << false;
+        QTest::newRow("not without an estimate") << Q::Auto << true << 10.0 << -1.0 << 30.0 << false;
+    }
+    void switchToLow()
+    {
+        QFETCH(LinkPlan::Quality, quality);
+        QFETCH(bool, hasLow);
+        QFETCH(double, position);
+        QFETCH(double, bytesPerSec);
+        QFETCH(double, normalWait);
+        QFETCH(bool, change);
+        LinkPlan::VariantState s;
+        s.quality = quality;
+        s.hasLow = hasLow;
+        s.normalHeld = 1500000;
+        s.normalSize = kNormal;
+        s.lowSize = hasLow ? kLow : 0;
+        s.position = position;
+        s.duration = 60;
+        s.bytesPerSec = bytesPerSec;
+        QCOMPARE(LinkPlan::SwitchToLow(s, normalWait), change);
+    }
+};
+
+QTEST_APPLESS_MAIN(TstLinkPlan)
+#include "tst_linkplan.moc"

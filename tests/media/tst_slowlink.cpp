@@ -1,0 +1,197 @@
+// Playbacks over slow and uneven links, against the reference server's rate rule: the start
+// waits only as long as the link needs, Auto plays the low-complexity file when the link
+// cannot carry the normal one, a collapsing link changes files once at the position reached,
+// and a low-complexity file the servers do not hold gives way to the normal one.
+#include "EngineFixture.h"
+
+#include "media/LinkRate.h"
+
+using namespace fixture;
+
+class TstSlowLink : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    RefServer server;
+    QString content, local;
+    QByteArray normal, low;
+    int course = 0;   // each case its own course folder, so no estimate carries over
+
+    // Serves the lesson in a fresh course folder; `withLow`: its low-complexity file too.
+    LessonMedia Serve(Engine& e, bool withLow)
+    {
+        const QString name = QStringLiteral("slow%1").arg(++course);
+        const QDir folder(QDir(content).filePath(name));
+        folder.mkpath(QStringLiteral("."));
+        WriteAll(folder.filePath(LessonFileName(LessonId(), false)), normal);
+        if (withLow)
+            WriteAll(folder.filePath(LessonFileName(LessonId(), true)), low);
+        e.decoder.downloader()->contentPath = QStringLiteral(".cdn.orva.test/%1/").arg(name);
+        e.decoder.targetWidth = 160;
+        e.decoder.targetHeight = 90;
+        LessonMedia m;
+        m.id = LessonId();
+        m.size[0] = normal.size();
+        m.size[1] = low.size();   // the course names a low file even where the server lacks it
+        m.lengthSec = kSeconds;
+        return m;
+    }
+    // The normal file's bytes per second of media, times `times`.
+    QString Rate(double times) const { return QString::number(qint64(times * normal.size() / kSeconds)); }
+    int LowRequests(int status) const
+    {
+        int n = 0;
+        for (const auto& r : const_cast<RefServer&>(server).Log())
+            n += r.path.endsWith(LessonFileName(LessonId(), true)) && r.status == status;
+        return n;
+    }
+    // Only the lesson's two files are ever written, and only into the course folder.
+    void OnlyLessonFiles()
+    {
+        const QStringList files = QDir(local).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& f : files)
+            QVERIFY2(f == LessonFileName(LessonId(), false) || f == LessonFileName(LessonId(), true), qPrintable(f));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
+    }
+
+    static constexpr int kSeconds = 30;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        content = tmp.filePath(QStringLiteral("content"));
+        local = tmp.filePath(QStringLiteral("local"));
+        QVERIFY(QDir().mkpath(content));
+        const QString n = tmp.filePath(QStringLiteral("n.kivo")), l = tmp.filePath(QStringLiteral("l.kivo"));
+        const QStringList common{"--duration", QString::number(kSeconds), "--size", "320x180", "--fps", "25",
+                                 "--gop", "25", "--preset", "veryfast", "--detail"};
+        QCOMPARE(MakeLesson(n, common + QStringList{"--bitrate", "400"}), QString());
+        QCOMPARE(MakeLesson(l, common + QStringList{"--bitrate", "100", "--low"}), QString());
+        normal = ReadAll(n);
+        low = ReadAll(l);
+        QVERIFY2(low.size() * 2 < normal.size(), qPrintable(QStringLiteral("%1 / %2").arg(low.size()).arg(normal.size())));
+        QFile::remove(n);
+        QFile::remove(l);
+        QVERIFY(server.Start(content));
+    }
+    void init()
+    {
+        ResetSettings();
+        QVERIFY(server.Reset());
+        QDir(local).removeRecursively();
+        QVERIFY(QDir().mkpath(local));
+    }
+    void cleanupTestCase() { server.Stop(); }
+
+    // Auto on a link at half the normal file's rate: the low-complexity file plays from the
+    // start, before any picture of the normal one, and plays on without a stall.
+    void slowLinkPlaysLow()
+    {
+        Engine e;
+        const LessonMedia media = Serve(e, true);
+        QVERIFY(server.Fault(QStringLiteral("rate=%1&count=always").arg(Rate(0.5))));
+        e.Play(local, media);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(6), 30000);
+        const Decoder::Stats s = e.decoder.GetStats();
+        QCOMPARE(s.variant, 1);
+        QCOMPARE(s.switchedAt, 0);
+        QCOMPARE(s.stalls, 0);
+        QCOMPARE(e.started.size(), 1);   // opened once, in the low file
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+        QVERIFY(LowRequests(200) >= 1);
+        OnlyLessonFiles();
+    }
+
+    // A fast link plays the normal file and starts long before the fixed read-ahead would.
+    void fastLinkPlaysNormal()
+    {
+        Engine e;
+        const LessonMedia media = Serve(e, true);
+        QVERIFY(server.Fault(QStringLiteral("rate=%1&count=always").arg(Rate(4))));
+        e.Play(local, media);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(3), 30000);
+        const Decoder::Stats s = e.decoder.GetStats();
+        QCOMPARE(s.variant, 0);
+        QCOMPARE(s.switchedAt, -1);
+        QCOMPARE(s.stalls, 0);
+        // The first picture came with far less than "pcache" (2 MiB) or the whole file here.
+        QVERIFY2(e.decoder.downloader()->bytesHeld < normal.size() || s.startWaitMs < 5000,
+                 qPrintable(QString::number(s.startWaitMs)));
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(LowRequests(200), 0);
+        QCOMPARE(e.error.size(), 0);
+    }
+
+    // The link collapses from 3x to 0.3x a couple of seconds in: the playback goes on in the
+    // low-complexity file at the position it had reached (as a seek does), once.
+    void collapseSwitchesOnce()
+    {
+        Engine e;
+        const LessonMedia media = Serve(e, true);
+        QVERIFY(server.Fault(QStringLiteral("rate=%1&then=%2&after=2500&count=always").arg(Rate(3), Rate(0.3))));
+        e.Play(local, media);
+        QTRY_VERIFY_WITH_TIMEOUT(e.decoder.GetStats().switchedAt > 0, 40000);
+        const int at = e.decoder.GetStats().switchedAt;
+        const int reports = e.playing.size();
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(at + 3), 30000);
+        // After the change, playback went on from the position, not from the start.
+        for (int i = reports; i < e.playing.size(); i++)
+            QVERIFY2(e.playing[i][0].toInt() >= at - 1, qPrintable(QString::number(e.playing[i][0].toInt())));
+        const Decoder::Stats s = e.decoder.GetStats();
+        QCOMPARE(s.variant, 1);
+        QCOMPARE(s.switchedAt, at);
+        QCOMPARE(e.started.size(), 2);   // the normal file, then the low one
+        QVERIFY(s.stalls <= 1);
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+        // The low file was fetched from its first byte, the normal file's bytes stay.
+        const QList<RefServer::Request> log = server.Log();
+        bool lowFromStart = false;
+        for (const auto& r : log)
+            if (r.path.endsWith(LessonFileName(LessonId(), true)))
+                lowFromStart = lowFromStart || r.Bytes() == 0;
+        QVERIFY(lowFromStart);
+        QVERIFY(QFileInfo(QDir(local).filePath(LessonFileName(LessonId(), false))).size() > 0);
+        OnlyLessonFiles();
+    }
+
+    // The course names a low-complexity file the server does not hold (404 while the normal
+    // file is there): one pass of 404s, then the normal file plays; no endless spinner, and
+    // the low file is not asked for again.
+    void missingLowGivesWay_data()
+    {
+        QTest::addColumn<bool>("autoQuality");
+        QTest::newRow("Low chosen by the user") << false;
+        QTest::newRow("Auto on a slow link") << true;
+    }
+    void missingLowGivesWay()
+    {
+        QFETCH(bool, autoQuality);
+        CONFS->vauto = autoQuality;
+        CONFS->vlow = !autoQuality;
+        Engine e;
+        const LessonMedia media = Serve(e, false);
+        QVERIFY(server.Fault(QStringLiteral("rate=%1&count=always").arg(Rate(autoQuality ? 0.5 : 3))));
+        e.Play(local, media);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(2), 60000);
+        const Decoder::Stats s = e.decoder.GetStats();
+        QCOMPARE(s.variant, 0);
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+        const int asked = LowRequests(404);
+        if (!autoQuality)
+            QCOMPARE(asked, 2);   // one server, two host numbers: one full pass
+        // A second playback of the lesson goes to the normal file at once.
+        server.Reset();
+        e.Play(local, media);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(1), 60000);
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(LowRequests(404), 0);
+        OnlyLessonFiles();
+    }
+};
+
+QTEST_MAIN(TstSlowLink)
+#include "tst_slowlink.moc"
