@@ -34,6 +34,7 @@ Configs::Configs()
         {"vquality", nullptr, nullptr, &vquality}, {"adevice", &adevice, nullptr, nullptr},
         {"arate", nullptr, nullptr, &arate},     {"asample", &asample, nullptr, nullptr},
         {"amono", nullptr, nullptr, &amono},     {"aamp", nullptr, nullptr, &aamp},
+        {"pnext", nullptr, &pnext, nullptr},
     };
     if (!query.exec(QStringLiteral("SELECT * FROM configs")))
         return;
