@@ -3,6 +3,7 @@
 #include "ui/WDialog.h"
 #include "app/WHead.h"
 #include "library/WSearch.h"
+#include "library/SCourse.h"
 #include "library/WSide.h"
 #include "core/Configs.h"
 #include "core/Globals.h"
@@ -14,6 +15,7 @@
 #include "media/Decoder.h"
 #include "ui/BButton.h"
 #include "player/MError.h"
+#include "player/MNext.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WMain.h"
@@ -217,6 +219,17 @@ void Win::Connect()
         }
         if (!lid.isEmpty())
             Course(lid, cid, false);
+    });
+    connect(main->next, &MNext::Go, this, [this] {
+        // The row is looked up now: the page may have been built anew meanwhile.
+        WContent* row = side->course ? side->course->Row(chainTo) : nullptr;
+        chainTo = -1;
+        if (!row)
+            return;
+        chained = row->kind == WContent::MEDIA;
+        Start(row);
+        if (current != row)
+            chained = false;
     });
     connect(main->error, &MError::GoExam, this, [this] {
         // Start stops first, which forgets the exam item.

@@ -6,6 +6,7 @@
 #include "library/WAction.h"
 #include "library/WPane.h"
 #include "library/WSearch.h"
+#include "library/WSegment.h"
 #include "library/WSide.h"
 #include "ui/WDialog.h"
 
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,6 +51,42 @@ WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
     desc->setTextInteractionFlags(Qt::NoTextInteraction);
     desc->setContentsMargins(0, 0, 0, 0);
     column->addWidget(desc);
+
+    // The learner's place in the course, from the stored document and progress: lessons
+    // gone from the document are not counted, and a last lesson gone from it is not offered.
+    const CourseDocument doc = CourseDocument::Read(entry.info, entry.data, entry.user);
+    const Progress::Lessons lessons = CourseStore::ReadProgress(lid, cid, nullptr);
+    const Progress::Tally count =
+        Progress::Count(doc, lessons, [&doc](int i) { return doc.items[i].exam.passed; });
+    tally = new QLabel(count.total > 0 ? WSegment::TallyText(count.done, count.total) : QString(), this);
+    tally->setObjectName(QStringLiteral("tally"));
+    tally->setVisible(count.total > 0);
+    column->addWidget(tally);
+
+    resume = new QPushButton(this);
+    resume->setObjectName(QStringLiteral("resume"));
+    resume->setFlat(true);
+    resume->setFocusPolicy(Qt::NoFocus);
+    resume->setCursor(Qt::PointingHandCursor);
+    resume->hide();
+    const QByteArray last = CourseStore::ReadLearner(lid, cid).last;
+    for (const CourseItem& item : doc.items) {
+        if (last.isEmpty() || item.mid != last)
+            continue;
+        QString text = tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ") + item.name);
+        const int at = item.kind == CourseItem::Media ? CourseStore::Position(item.mid) : 0;
+        if (at > 0)
+            text += QStringLiteral(" \u00b7 ") + CourseDocument::LengthText(at);
+        resume->setText(WSearch::Direction() + WSearch::Elide(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        resume->setToolTip(Markup::Tip(text));
+        resume->show();
+        connect(resume, &QPushButton::clicked, this, [this] {
+            if (Shell* shell = Shell::Of(this))
+                shell->Continue(this->lid, this->cid);
+        });
+        break;
+    }
+    column->addWidget(resume, 0, Qt::AlignLeading);
 }
 
 QUrl WCourse::SupportPage() const
