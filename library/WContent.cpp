@@ -63,7 +63,8 @@ QPixmap TickPixmap()
 QPixmap LastPixmap(bool rightToLeft)
 {
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1;
-    QPixmap pixmap(QSize(10, 12) * ratio);
+    // 4 pixels of room between the triangle and the name.
+    QPixmap pixmap(QSize(14, 12) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -72,9 +73,9 @@ QPixmap LastPixmap(bool rightToLeft)
     p.setBrush(QColor(Accent));
     QPainterPath path;
     if (rightToLeft) {
-        path.moveTo(9, 1);
-        path.lineTo(9, 11);
-        path.lineTo(1, 6);
+        path.moveTo(13, 1);
+        path.lineTo(13, 11);
+        path.lineTo(5, 6);
     } else {
         path.moveTo(1, 1);
         path.lineTo(1, 11);

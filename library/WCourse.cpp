@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
     : QWidget(parent), side(side), path(entry.path), lid(entry.lid), cid(entry.cid), cpath(entry.cpath)
@@ -73,12 +76,20 @@ WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
     for (const CourseItem& item : doc.items) {
         if (last.isEmpty() || item.mid != last)
             continue;
-        QString text = tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ") + item.name);
         const int at = item.kind == CourseItem::Media ? CourseStore::Position(item.mid) : 0;
-        if (at > 0)
-            text += QStringLiteral(" \u00b7 ") + CourseDocument::LengthText(at);
-        resume->setText(WSearch::Direction() + WSearch::Elide(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        resume->setToolTip(Markup::Tip(text));
+        const QString where = at > 0 ? QStringLiteral(" \u00b7 ") + CourseDocument::LengthText(at) : QString();
+        const QString full = tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ") + item.name) + where;
+        // Only the name gives way to the ellipsis: the number and the position stay readable
+        // in the list's width (the sidebar's 350 pixels less the list's margins).
+        resume->ensurePolished();
+        const QFontMetrics metrics(resume->font());
+        const QString frame = tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ")) + where;
+        const QString name = metrics.elidedText(item.name, Qt::ElideRight,
+                                                std::max(40, 310 - metrics.horizontalAdvance(frame)));
+        const QString shown =
+            tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ") + name) + where;
+        resume->setText(WSearch::Direction() + QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        resume->setToolTip(Markup::Tip(full));
         resume->show();
         connect(resume, &QPushButton::clicked, this, [this] {
             if (Shell* shell = Shell::Of(this))
