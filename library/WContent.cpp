@@ -122,8 +122,8 @@ WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment*
     nameLabel = NameLabel(Direction() + Elide(QString::number(item.number) + QStringLiteral(". ") + item.name), line);
     nameLabel->setObjectName(QStringLiteral("name"));
     nameLabel->setToolTip(Markup::Tip(item.name));
+    // The marks get their pictures when first shown: most rows never need them.
     lastMark = new QLabel(line);
-    lastMark->setPixmap(LastPixmap(layoutDirection() == Qt::RightToLeft));
     lastMark->setContentsMargins(0, 2, 0, 0);
     lastMark->hide();
     row->addWidget(lastMark);
@@ -131,7 +131,6 @@ WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment*
     row->addStretch();
     tick = new QLabel(line);
     tick->setObjectName(QStringLiteral("tick"));
-    tick->setPixmap(TickPixmap());
     tick->setContentsMargins(4, 2, 2, 0);
     tick->hide();
     row->addWidget(tick);
@@ -183,6 +182,8 @@ void WContent::ShowProgress(bool isDone, double fraction)
 {
     done = isDone;
     watched = std::clamp(fraction, 0.0, 1.0);
+    if (done && tick->pixmap(Qt::ReturnByValue).isNull())
+        tick->setPixmap(TickPixmap());
     tick->setVisible(done);
     static_cast<WatchedBar*>(bar)->fraction = watched;
     bar->setVisible(!done && watched > 0);
@@ -192,6 +193,8 @@ void WContent::ShowProgress(bool isDone, double fraction)
 void WContent::Last(bool on)
 {
     last = on;
+    if (on && lastMark->pixmap(Qt::ReturnByValue).isNull())
+        lastMark->setPixmap(LastPixmap(layoutDirection() == Qt::RightToLeft));
     lastMark->setVisible(on);
 }
 

@@ -52,9 +52,12 @@ QJsonObject Exam(int n, const QString& name)
     return {{"type", "exm"}, {"stat", 1}, {"_id", Id(n)}, {"name", name}, {"exam", QJsonObject{{"time", 5}, {"mark", 50}}}};
 }
 
-bool Ended(const QSignalSpy& playing)
+// The decoder reported the end (the spy hears it on the decoder's thread) and the window has
+// handled that report (it is no longer playing).
+bool Ended(const QSignalSpy& playing, const Win* win)
 {
-    return std::any_of(playing.begin(), playing.end(), [](const QList<QVariant>& a) { return a.at(0).toInt() == -2; });
+    return std::any_of(playing.begin(), playing.end(), [](const QList<QVariant>& a) { return a.at(0).toInt() == -2; })
+           && !win->playing;
 }
 }
 
@@ -179,7 +182,7 @@ private slots:
         QVERIFY(s.win->side->isHidden());   // the chained start keeps the sidebar as it was
         QVERIFY(s.win->isFullScreen());
 
-        QTRY_VERIFY_WITH_TIMEOUT(Ended(playing), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(playing, s.win), 15000);
         QTRY_VERIFY(s.Next()->Counting());
         QCOMPARE(s.Next()->text->text(), QString("Next: Notes in 5"));
         QTRY_COMPARE_WITH_TIMEOUT(s.win->current, s.Row(2), 8000);   // ran out by itself
@@ -258,8 +261,7 @@ private slots:
         s.Open();
         QSignalSpy playing(s.win->decoder, &Decoder::Playing);
         s.win->Start(s.Row(0));
-        QTRY_VERIFY_WITH_TIMEOUT(Ended(playing), 15000);
-        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(playing, s.win), 15000);
         QVERIFY(!s.Next()->Counting());
         QCOMPARE(s.Next()->isVisible(), !notice.isEmpty());
         if (!notice.isEmpty())
@@ -335,7 +337,7 @@ private slots:
         s.Open();
         QSignalSpy playing(s.win->decoder, &Decoder::Playing);
         s.win->Start(s.Row(0));
-        QTRY_VERIFY_WITH_TIMEOUT(Ended(playing), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(playing, s.win), 15000);
         s.win->Start(s.Row(1));
         QTRY_VERIFY_WITH_TIMEOUT(s.win->lastPos >= 3, 15000);
         s.win->Start(s.Row(2));   // stops the second part-way and opens the text
