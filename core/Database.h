@@ -42,9 +42,9 @@ QString Folder();
 QString FilePath();
 
 // Adds the default connection, opens the store, creates the schema of a new file and, for a
-// version-1 store, creates `coursekeys`, `progress` and `learner` when missing, carries over an older "kv.db" next to
-// it (renamed to "kv4@<time>.db" afterwards) and then gives each course without a
-// `coursekeys` row the values of its licence row. Returns false only when the file cannot
+// version-1 store, creates `coursekeys`, `progress` and `learner` when missing, carries over
+// an older "kv.db" next to it (renamed to "kv4@<time>.db" afterwards) and then gives each
+// course without a `coursekeys` row the values of its licence row. Returns false only when the file cannot
 // be opened.
 bool Open();
 
