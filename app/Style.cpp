@@ -66,6 +66,8 @@ MLoad QPushButton {background: #DDD; color: black; font-size: 13px; padding-top:
 #desc {font-size: 13px; color: #666}
 #pub, #size {font-size: 13px; font-weight: bold; color: #666}
 WSegment > #head > #name {font-size: 15px; font-weight: bold}
+#tally {font-size: 12px; color: #777}
+#resume {font-size: 13px; color: #8c7538; font-weight: bold; padding: 0; text-align: left}
 )CSS";
 }
 

@@ -3,6 +3,7 @@
 #include "ui/WDialog.h"
 #include "app/WHead.h"
 #include "library/WSearch.h"
+#include "library/SCourse.h"
 #include "library/WSide.h"
 #include "core/Configs.h"
 #include "core/Globals.h"
@@ -15,6 +16,7 @@
 #include "ui/BButton.h"
 #include "player/MError.h"
 #include "player/MLoad.h"
+#include "player/MNext.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WMain.h"
@@ -224,6 +226,17 @@ void Win::Connect()
         }
         if (!lid.isEmpty())
             Course(lid, cid, false);
+    });
+    connect(main->next, &MNext::Go, this, [this] {
+        // The row is looked up now: the page may have been built anew meanwhile.
+        WContent* row = side->course ? side->course->Row(chainTo) : nullptr;
+        chainTo = -1;
+        if (!row)
+            return;
+        chained = row->kind == WContent::MEDIA;
+        Start(row);
+        if (current != row)
+            chained = false;
     });
     connect(main->error, &MError::GoExam, this, [this] {
         // Start stops first, which forgets the exam item.

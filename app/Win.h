@@ -6,6 +6,7 @@
 #pragma once
 #include "media/LessonMedia.h"   // first: the opaque WMedia* metatype of the engine's reports
 
+#include "library/Progress.h"
 #include "library/Shell.h"
 
 #include <QByteArray>
@@ -85,7 +86,10 @@ public:
     // The control bar's sliders.
     void Jump(int seconds);
     void Gain(int step);   // 0..100
-    void Rate(int step);   // 0..35, 5 is normal speed
+    void Rate(int step);   // 0..35, 5 is normal speed; the learner's choice, kept for the course
+    // Puts the speed control at a step the open course keeps (held to the control's range),
+    // without the notice a choice of the learner may bring.
+    void CourseRate(int step);
     // Deletes both variants of the lesson's file in the course folder, stopping it first
     // when it was the last lesson started.
     void Remove(WMedia* item) override;
@@ -95,6 +99,23 @@ public:
     int ResumePosition(const WMedia* item) const;
     // True, with a notice, while an exam is running.
     bool ExamActive() override;
+
+    // Learner flow (WinLearner.cpp). All on the GUI thread.
+    // After a media lesson ended: the item that follows it in the course (PlayOn::After)
+    // starts after a countdown over the player, or a notice says why nothing follows (an
+    // exam, the end). Off with "pnext". Returns whether a countdown runs.
+    bool PlayOnAfter(WContent* ended);
+    // Ends the countdown to the next item, if one runs; returns whether one ran.
+    bool CancelNext();
+    // Folds the open lesson's watched stretches into its stored progress.
+    void KeepProgress(WContent* item);
+    // Brings the course page's ticks, bars and tallies up to date.
+    void ShowMarks();
+    // Whether the exam at an index of the open course's document is passed, as the page
+    // knows it (newer than the stored document once an attempt passed).
+    bool Passed(int index) const;
+    // Opens the course and starts the lesson started last in it where it was left.
+    void Continue(const QByteArray& lid, const QByteArray& cid) override;
     // Server services (WinServer.cpp). All on the GUI thread.
     // Queues a report for the course server (UploadQueue): id < 0 is a new payload of report
     // kind id (-1 watched intervals, -2 an exam result) for the open course, stored and, unless
@@ -161,6 +182,11 @@ public:
     WMedia* lastMedia = nullptr;   // the media lesson started last; stays after Stop
     WContent* examItem = nullptr;  // the current item's gating exam, or the exam being taken
     QVector<VView> views;          // stretches of the open lesson watched without a jump
+    Progress::Spans spans;         // the same stretches in seconds, short ones too, for progress
+    Progress::Lessons progress;    // the open course's progress by lesson id
+    int chainTo = -1;              // index in the open course's document the countdown leads to
+    bool chained = false;          // the playback starting was started by the countdown
+    bool continuing = false;       // the course loading starts its last lesson, from its position
     // Holds the display awake while a video plays; tests put a recording guard in.
     std::unique_ptr<SleepGuard> guard;
     int narrow = -1;         // 1 below 651 pixels of width, 0 from there, -1 before the first layout

@@ -9,6 +9,8 @@
 #include "library/CourseServer.h"
 #include "library/CourseStore.h"
 #include "library/SAdd.h"
+#include "library/SCourse.h"
+#include "library/WContent.h"
 #include "library/WSide.h"
 #include "lessons/MExam.h"
 #include "media/Decoder.h"
@@ -101,8 +103,18 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         side->ShowCourse(folder, summary, content, user);
         CourseLoad(0, 0, QString());
 
+        // The learner's own state of the course: progress by lesson id (lessons no longer in
+        // the document are simply not shown), the lesson to continue with, the speed.
+        QSqlError progressError;
+        progress = CourseStore::ReadProgress(lid, cid, &progressError);
+        ShowMarks();
+        const CourseStore::Learner learner = CourseStore::ReadLearner(lid, cid);
+        side->course->MarkLast(learner.last);
+        if (learner.rate >= 0)
+            CourseRate(learner.rate);
+
         const QString cover = CourseDocument::Text(summary.value(QStringLiteral("img")));
-        Image(cover, [this, cover] {
+        Image(cover, [this, cover, last = learner.last] {
             if (main->load->isVisible())
                 main->load->Stop();
             const QDir data(folder.filePath(QStringLiteral("data")));
@@ -110,6 +122,15 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
             main->image->Show(cover);
             main->defaultPicture = cover;
             main->Surface();
+            // Continuing starts once the cover is up, so the cover does not cover the lesson.
+            if (!continuing || !side->course)
+                return;
+            for (WContent* row : side->course->rows)
+                if (!last.isEmpty() && row->mid == last && row->kind != WContent::EXAM) {
+                    Start(row);
+                    break;
+                }
+            continuing = false;
         });
         Images(content);
 
@@ -124,6 +145,7 @@ void Win::CourseLoad(int code, int detail, const QString& text)
         main->HideAll();
         main->error->Show(code, detail, text);
         courseOpen = false;
+        continuing = false;
     }
     setCursor(Qt::ArrowCursor);
     side->setEnabled(true);

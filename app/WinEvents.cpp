@@ -101,6 +101,9 @@ bool Win::Key(const QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_Escape:
+        // The first Escape only stops the countdown to the next lesson (full screen stays).
+        if (CancelNext())
+            return true;
         if (isFullScreen())
             showNormal();
         return true;

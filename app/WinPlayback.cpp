@@ -25,6 +25,7 @@ void Win::PlayPause()
 {
     if (!decoder)
         return;
+    CancelNext();
     main->Controls(true);
     Player* player = decoder->player();
     if (!MediaOpen()) {
@@ -42,6 +43,7 @@ void Win::PlayPause()
 
 void Win::Step(int seconds)
 {
+    CancelNext();
     if (decoder)
         decoder->Seek(lastPos + seconds, seconds < 0 ? 1 : 16);
 }

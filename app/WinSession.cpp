@@ -4,6 +4,8 @@
 #include "library/WContent.h"
 
 #include "ui/WDialog.h"
+#include "library/CourseStore.h"
+#include "library/SCourse.h"
 #include "library/WSide.h"
 #include "lessons/MExam.h"
 #include "lessons/MText.h"
@@ -30,6 +32,9 @@
 #include <QSqlQuery>
 #include <QtEndian>
 
+#include <QSignalBlocker>
+
+#include <algorithm>
 #include <cmath>
 
 qint16 VView::Unit(int seconds)
@@ -73,6 +78,9 @@ void Win::Start(WContent* item)
         if (downloads)
             downloads->Pause(true, media->mid);
         lastMedia = media;
+        CourseStore::StoreLast(lid, cid, media->mid);
+        if (side->course)
+            side->course->MarkLast(media->mid);
         // A lesson started before the course's cover arrived would find no video surface.
         if (!main->surface)
             main->Surface();
@@ -80,6 +88,13 @@ void Win::Start(WContent* item)
         break;
     }
     case WContent::TEXT:
+        // Opening a text lesson is what finishes it.
+        progress[item->mid].opened = true;
+        CourseStore::StoreProgress(lid, cid, item->mid, progress[item->mid]);
+        CourseStore::StoreLast(lid, cid, item->mid);
+        if (side->course)
+            side->course->MarkLast(item->mid);
+        ShowMarks();
         main->HideAll();
         main->sideButton->show();
         static_cast<MText*>(main->text)->Show(item->item.name, static_cast<WText*>(item)->text,
@@ -98,7 +113,8 @@ void Win::Start(WContent* item)
 
 int Win::ResumePosition(const WMedia* item) const
 {
-    if (!CONFS->pcont)
+    // Continuing a course from the course list starts where it says, whatever "pcont" says.
+    if (!CONFS->pcont && !continuing)
         return 0;
     // A failing statement reads as no stored position.
     QSqlQuery q;
@@ -109,6 +125,7 @@ int Win::ResumePosition(const WMedia* item) const
 
 void Win::Stop(bool keepView, bool quitting)
 {
+    CancelNext();
     if (decoder) {
         main->Controls(true);
         if (MediaOpen() && decoder->player()->running)
@@ -149,6 +166,9 @@ void Win::Stop(bool keepView, bool quitting)
 
         if (lastPos - viewStart >= 6)
             views.append({VView::Unit(viewStart), VView::Unit(lastPos)});
+        if (lastPos > viewStart)
+            spans.append({viewStart, lastPos});
+        KeepProgress(item);
         viewStart = 0;
         lastPos = 0;
         posReported = false;
@@ -162,6 +182,9 @@ void Win::Stop(bool keepView, bool quitting)
     }
     current = nullptr;
     examItem = nullptr;
+    spans.clear();
+    // An exam may have been passed meanwhile.
+    ShowMarks();
 }
 
 void Win::Started(WMedia* item, int width, int height)
@@ -200,12 +223,21 @@ void Win::Playing(int position, bool jumped)
         if (jumped) {
             if (lastPos - viewStart >= 6)
                 views.append({VView::Unit(viewStart), VView::Unit(lastPos)});
+            if (lastPos > viewStart)
+                spans.append({viewStart, lastPos});
             viewStart = position;
         }
         lastPos = position;
         posReported = true;
         main->foot->Playing(position);
         return;
+    }
+    // The end of a media lesson: the stretch running then reached its very end.
+    WContent* ended = position == -2 && current && current->kind == WContent::MEDIA ? current : nullptr;
+    if (ended) {
+        spans.append({viewStart, std::max(lastPos, static_cast<WMedia*>(ended)->duration)});
+        KeepProgress(ended);
+        ShowMarks();
     }
     if (decoder) {
         main->Controls(true);
@@ -224,6 +256,14 @@ void Win::Playing(int position, bool jumped)
         PlayIcon();
         SleepRule();
     }
+    // A lesson the countdown started, and one counting down to the next, leave the sidebar
+    // as the learner has it.
+    if (position == -1 && chained) {
+        chained = false;
+        return;
+    }
+    if (ended && PlayOnAfter(ended))
+        return;
     ShowSide();
 }
 
@@ -237,6 +277,7 @@ void Win::Error(int kind, int code, const QString& text)
 
 void Win::Jump(int seconds)
 {
+    CancelNext();
     if (decoder)
         decoder->Seek(seconds, 0);
 }
@@ -250,15 +291,36 @@ void Win::Gain(int step)
     decoder->volumePending.store(true, std::memory_order_release);
 }
 
-void Win::Rate(int step)
+namespace {
+void SetRate(Win* win, int step)
 {
     CONFS->prate = step;   // stored when the program closes
     const double rate = step * 0.1 + 0.5;
-    if (decoder) {
-        decoder->rate = rate;
-        decoder->tempoPending.store(true, std::memory_order_release);
+    if (win->decoder) {
+        win->decoder->rate = rate;
+        win->decoder->tempoPending.store(true, std::memory_order_release);
     }
-    main->foot->rate->label->setText(WRate::Text(rate));
+    win->main->foot->rate->label->setText(WRate::Text(rate));
+}
+}
+
+void Win::CourseRate(int step)
+{
+    QSlider* slider = main->foot->rate->slider;
+    step = std::clamp(step, slider->minimum(), slider->maximum());
+    {
+        const QSignalBlocker quiet(slider);
+        slider->setValue(step);
+    }
+    SetRate(this, step);
+}
+
+void Win::Rate(int step)
+{
+    SetRate(this, step);
+    // The open course keeps the learner's speed for its next lessons and the next start.
+    if (courseOpen && !lid.isEmpty())
+        CourseStore::StoreRate(lid, cid, step);
     if (step >= 6 && !CONFS->pratea) {
         // Not blocking: the new speed already plays while the user reads.
         (new WDialog(this))

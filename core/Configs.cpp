@@ -35,6 +35,7 @@ Configs::Configs()
         {"arate", nullptr, nullptr, &arate},     {"asample", &asample, nullptr, nullptr},
         {"amono", nullptr, nullptr, &amono},     {"aamp", nullptr, nullptr, &aamp},
         {"vauto", nullptr, &vauto, nullptr},
+        {"pnext", nullptr, &pnext, nullptr},
     };
     bool autoStored = false;
     if (!query.exec(QStringLiteral("SELECT * FROM configs")))

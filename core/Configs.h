@@ -31,6 +31,7 @@ public:
     QString plang;                              // interface language; empty: not chosen yet
     bool ppause = false;                        // pause while the window is inactive
     bool pcont = true;                          // resume lessons where they were left
+    bool pnext = true;                          // the next lesson follows the one that ended
     int prate = 5;                              // rate = prate * 0.1 + 0.5
     bool pratea = false;                        // the fast-rate notice was acknowledged
     int pgain = 50;                             // volume in percent

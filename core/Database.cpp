@@ -38,6 +38,16 @@ const char* const CourseKeysFill =
     "SELECT c.lid, c.cid, l.tag, l.cpath, l.cdomain, l.state FROM courses c "
     "JOIN licences l ON l.lid = c.lid";
 
+// What the learner did in each course: per lesson the stretches watched (merged, in seconds,
+// "from-to" pairs joined by commas) and whether a text lesson was opened; per course the
+// lesson started last and the speed chosen. Kept here only, never sent to the server. Made
+// like `coursekeys`: with every new store and on opening a store of ours made before them.
+const char* const LearnerTables[] = {
+    "CREATE TABLE IF NOT EXISTS progress (lid BLOB, cid BLOB, id BLOB, spans TEXT, opened INTEGER, "
+    "PRIMARY KEY (lid, cid, id))",
+    "CREATE TABLE IF NOT EXISTS learner (lid BLOB, cid BLOB, last BLOB, rate INTEGER, PRIMARY KEY (lid, cid))",
+};
+
 int Version(QSqlDatabase& db)
 {
     QSqlQuery q(db);
@@ -131,6 +141,8 @@ bool Open()
     }
     QSqlQuery q(db);
     q.exec(QLatin1String(CourseKeysTable));
+    for (const char* statement : LearnerTables)
+        q.exec(QLatin1String(statement));
     Migrate(dir, db);
     q.exec(QLatin1String(CourseKeysFill));
     return true;

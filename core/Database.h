@@ -20,6 +20,13 @@
 //             Not one of the fixed tables: the version row stays '1'. Opening a version-1
 //             store creates it when missing and gives every course without a row the
 //             values of its licence row (see Open).
+//   progress  one row per lesson of a course (lid, cid, id), what the learner did in it:
+//               spans   TEXT  the stretches watched, merged, in seconds: "0-95,120-300"
+//               opened  INTEGER 1 once a text lesson was opened
+//   learner   one row per course (lid, cid): `last` the id of the lesson started last,
+//             `rate` the speed step chosen in it (NULL: none yet)
+//             Like `coursekeys`, both are not fixed tables: made when missing on opening a
+//             version-1 store. Nothing in them is sent to the course server.
 //   courses   (lid, cid) → cached document `data`, summary `info`, storage `path`, stamp
 //             `sync` as last given by the server, `last` opened (ms since the epoch), `star`
 //   downloads queued scheduled downloads, unique per (lid, cid, mid, low)
@@ -35,9 +42,9 @@ QString Folder();
 QString FilePath();
 
 // Adds the default connection, opens the store, creates the schema of a new file and, for a
-// version-1 store, creates `coursekeys` when missing, carries over an older "kv.db" next to
-// it (renamed to "kv4@<time>.db" afterwards) and then gives each course without a
-// `coursekeys` row the values of its licence row. Returns false only when the file cannot
+// version-1 store, creates `coursekeys`, `progress` and `learner` when missing, carries over
+// an older "kv.db" next to it (renamed to "kv4@<time>.db" afterwards) and then gives each
+// course without a `coursekeys` row the values of its licence row. Returns false only when the file cannot
 // be opened.
 bool Open();
 

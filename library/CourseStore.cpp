@@ -138,7 +138,7 @@ QList<Entry> List(QSqlError* error)
     QSqlQuery q(Db());
     // Never-opened courses (no `last`) after all others, in the order they were added.
     if (!Run(q,
-             "SELECT c.lid, c.cid, c.path, c.info, k.cpath FROM courses c "
+             "SELECT c.lid, c.cid, c.path, c.info, k.cpath, c.data, l.user FROM courses c "
              "LEFT JOIN licences l ON l.lid = c.lid "
              "LEFT JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid "
              "ORDER BY c.last IS NULL, c.last DESC, c.rowid",
@@ -151,6 +151,8 @@ QList<Entry> List(QSqlError* error)
         e.path = q.value(2).toString();
         e.info = q.value(3).toByteArray();
         e.cpath = q.value(4).toString();
+        e.data = q.value(5).toByteArray();
+        e.user = q.value(6).toByteArray();
         list << e;
     }
     if (q.lastError().type() != QSqlError::NoError) {
@@ -211,6 +213,63 @@ QSqlError QueueDownload(const QByteArray& lid, const QByteArray& cid, const QByt
             {lid, cid, mid, low ? 1 : 0, size, name}, &error) && id)
         *id = q.lastInsertId().toInt();
     return error;
+}
+
+Progress::Lessons ReadProgress(const QByteArray& lid, const QByteArray& cid, QSqlError* error)
+{
+    QSqlError local;
+    QSqlError* err = error ? error : &local;
+    Progress::Lessons lessons;
+    QSqlQuery q(Db());
+    if (!Run(q, "SELECT id, spans, opened FROM progress WHERE lid = ? AND cid = ?", {lid, cid}, err))
+        return lessons;
+    while (q.next())
+        lessons.insert(q.value(0).toByteArray(),
+                       Progress::Lesson{Progress::Parse(q.value(1).toString()), q.value(2).toInt() != 0});
+    if (q.lastError().type() != QSqlError::NoError)
+        *err = q.lastError();
+    return lessons;
+}
+
+QSqlError StoreProgress(const QByteArray& lid, const QByteArray& cid, const QByteArray& id,
+                        const Progress::Lesson& lesson)
+{
+    return Exec("REPLACE INTO progress (lid, cid, id, spans, opened) VALUES (?, ?, ?, ?, ?)",
+                {lid, cid, id, Progress::Text(Progress::Merge(lesson.watched)), lesson.opened ? 1 : 0});
+}
+
+int Position(const QByteArray& id)
+{
+    QSqlQuery q(Db());
+    QSqlError error;
+    return Run(q, "SELECT num FROM metas WHERE id = ? AND key = 0", {id}, &error) && q.next() ? q.value(0).toInt() : 0;
+}
+
+Learner ReadLearner(const QByteArray& lid, const QByteArray& cid, QSqlError* error)
+{
+    QSqlError local;
+    QSqlError* err = error ? error : &local;
+    Learner learner;
+    QSqlQuery q(Db());
+    if (Run(q, "SELECT last, rate FROM learner WHERE lid = ? AND cid = ?", {lid, cid}, err) && q.next()) {
+        learner.last = q.value(0).toByteArray();
+        learner.rate = q.value(1).isNull() ? -1 : q.value(1).toInt();
+    }
+    return learner;
+}
+
+QSqlError StoreLast(const QByteArray& lid, const QByteArray& cid, const QByteArray& id)
+{
+    return Exec("INSERT INTO learner (lid, cid, last) VALUES (?, ?, ?) "
+                "ON CONFLICT (lid, cid) DO UPDATE SET last = excluded.last",
+                {lid, cid, id});
+}
+
+QSqlError StoreRate(const QByteArray& lid, const QByteArray& cid, int rate)
+{
+    return Exec("INSERT INTO learner (lid, cid, rate) VALUES (?, ?, ?) "
+                "ON CONFLICT (lid, cid) DO UPDATE SET rate = excluded.rate",
+                {lid, cid, rate});
 }
 
 AddResult Add(const CourseFile& file, const QString& path, QSqlError* error)

@@ -3,6 +3,8 @@
 // statement. A failed statement is returned as its QSqlError (type NoError on success) so
 // the caller can hand it to the window's database-error report.
 #pragma once
+#include "library/Progress.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSqlError>
@@ -40,6 +42,8 @@ struct Entry {
     QString path;
     QByteArray info;   // summary, JSON text
     QString cpath;     // course path value (download page)
+    QByteArray data;   // content list, JSON text (may be empty)
+    QByteArray user;   // the licence's user state, JSON text (may be empty)
 };
 // Every course, most recently opened first; courses never opened come last, in the order
 // they were added. A failed query returns an empty list with *error set.
@@ -61,6 +65,26 @@ QSqlError Delete(const QByteArray& lid, const QByteArray& cid);
 // success *id (when given) is the new row's id.
 QSqlError QueueDownload(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
                         bool low, qint64 size, const QString& name, int* id = nullptr);
+
+// The learner's progress in a course, by lesson id (rows of lessons no longer in the document
+// are read too; whoever shows them looks up the document's items). A failed query returns
+// what was read so far with *error set.
+Progress::Lessons ReadProgress(const QByteArray& lid, const QByteArray& cid, QSqlError* error);
+// Stores one lesson's progress whole (its spans merged, its opened flag).
+QSqlError StoreProgress(const QByteArray& lid, const QByteArray& cid, const QByteArray& id,
+                        const Progress::Lesson& lesson);
+
+// Per course: the lesson started last (its 12 id bytes; empty: none) and the speed step the
+// learner chose in the course (-1: none yet).
+struct Learner {
+    QByteArray last;
+    int rate = -1;
+};
+// Where a lesson was left (its resume second in `metas`); 0 when none is stored.
+int Position(const QByteArray& id);
+Learner ReadLearner(const QByteArray& lid, const QByteArray& cid, QSqlError* error = nullptr);
+QSqlError StoreLast(const QByteArray& lid, const QByteArray& cid, const QByteArray& id);
+QSqlError StoreRate(const QByteArray& lid, const QByteArray& cid, int rate);
 
 enum class AddResult { Added, Duplicate, Failed };
 // Adds the course of a course file with its storage folder: the course row (summary, empty

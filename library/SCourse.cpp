@@ -12,7 +12,8 @@ SCourse::SCourse(QWidget* parent) : WSPane(parent) {}
 void SCourse::Course(const QDir& folder, const QJsonObject& summary, const QJsonArray& content,
                      const QJsonObject& user)
 {
-    const CourseDocument doc = CourseDocument::Read(summary, content, user);
+    document = CourseDocument::Read(summary, content, user);
+    const CourseDocument& doc = document;
     title->setText(WSearch::Elide(doc.summary.name));
     NewContent(0, 0, 0, 10, 0);
     rows.clear();
@@ -44,6 +45,7 @@ void SCourse::Course(const QDir& folder, const QJsonObject& summary, const QJson
     for (WContent* row : made)
         if (row)
             rows << row;
+    byIndex = made;
     layout->addStretch();
     show();
 }
@@ -55,4 +57,36 @@ void SCourse::Search(const QString& text)
     for (int i = 0; i < layout->count(); ++i)
         if (auto* element = qobject_cast<WSearch*>(layout->itemAt(i)->widget()))
             element->Search(text);
+}
+
+WContent* SCourse::Row(int index) const
+{
+    return byIndex.value(index, nullptr);
+}
+
+int SCourse::IndexOf(const WContent* row) const
+{
+    return row ? byIndex.indexOf(const_cast<WContent*>(row)) : -1;
+}
+
+void SCourse::Marks(const Progress::Lessons& lessons, const std::function<bool(int)>& passed)
+{
+    for (int i = 0; i < document.items.size(); ++i) {
+        const CourseItem& item = document.items[i];
+        if (WContent* row = Row(i)) {
+            const Progress::Lesson lesson = lessons.value(item.mid);
+            row->ShowProgress(Progress::Done(item, lesson, item.kind == CourseItem::Exam && passed(i)),
+                          Progress::Fraction(item, lesson));
+        }
+    }
+    for (int s = 0; s < segments.size(); ++s) {
+        const Progress::Tally tally = Progress::Count(document, lessons, passed, s);
+        segments[s]->Tally(tally.done, tally.total);
+    }
+}
+
+void SCourse::MarkLast(const QByteArray& id)
+{
+    for (WContent* row : rows)
+        row->Last(!id.isEmpty() && row->mid == id);
 }

@@ -3,9 +3,14 @@
 // are the lesson objects the window plays; they live until the next course is built.
 // GUI thread only.
 #pragma once
+#include "library/CourseDocument.h"
+#include "library/Progress.h"
 #include "library/WSPane.h"
 
 #include <QList>
+#include <QVector>
+
+#include <functional>
 
 class QDir;
 class QJsonArray;
@@ -24,8 +29,24 @@ public:
     // Every segment and top-level row searches in page order.
     void Search(const QString& text) override;
 
+    // The row of the document's item at index (null when there is none), and the index of a
+    // row (-1 when it is not one of this page's).
+    WContent* Row(int index) const;
+    int IndexOf(const WContent* row) const;
+    // Shows the learner's progress: a tick on done rows, a thin bar on partly watched media
+    // rows, "n of m done" on each segment. passed tells whether the exam at an index is
+    // passed. Rows of lessons that have no progress show none.
+    void Marks(const Progress::Lessons& lessons, const std::function<bool(int)>& passed);
+    // Marks the row of the lesson with this id as the one to continue with (none: empty).
+    void MarkLast(const QByteArray& id);
+
+    // The open course's document, as the page was built from it.
+    CourseDocument document;
     // The rows of the open course in document order, and its segments; replaced (and the
     // old ones deleted later) by the next Course.
     QList<WContent*> rows;
     QList<WSegment*> segments;
+
+private:
+    QVector<WContent*> byIndex;   // the rows by index into document.items
 };

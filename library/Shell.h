@@ -31,6 +31,8 @@ public:
     virtual bool ExamActive() = 0;
     // Opens a course: refresh from the course server, then the course page.
     virtual void Course(const QByteArray& lid, const QByteArray& cid, bool) = 0;
+    // Opens a course and starts the lesson started last in it, from where it was left.
+    virtual void Continue(const QByteArray& lid, const QByteArray& cid) { Course(lid, cid, false); }
     // Reports a failed statement; false (showing nothing) when there was no error.
     virtual bool DbError(const QSqlError& error) = 0;
 

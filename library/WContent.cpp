@@ -11,12 +11,17 @@
 
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 WContent* WContent::Make(const CourseItem& item, QWidget* parent, WSegment* segment, const QString& folder)
 {
@@ -36,6 +41,70 @@ QString DataOf(const QString& folder)
 }
 }
 
+namespace {
+constexpr QRgb Accent = 0xffb39b5a;   // a darker shade of the accent, readable on the sidebar
+
+// A small tick drawn once, in the sidebar's green.
+QPixmap TickPixmap()
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1;
+    QPixmap pixmap(QSize(14, 14) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x3c, 0x8d, 0x4f), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF points[] = {QPointF(2.5, 7.5), QPointF(5.8, 10.8), QPointF(11.5, 3.5)};
+    p.drawPolyline(points, 3);
+    return pixmap;
+}
+
+// A small triangle pointing the way the text runs: the lesson to continue with.
+QPixmap LastPixmap(bool rightToLeft)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1;
+    // 4 pixels of room between the triangle and the name.
+    QPixmap pixmap(QSize(14, 12) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(Accent));
+    QPainterPath path;
+    if (rightToLeft) {
+        path.moveTo(13, 1);
+        path.lineTo(13, 11);
+        path.lineTo(5, 6);
+    } else {
+        path.moveTo(1, 1);
+        path.lineTo(1, 11);
+        path.lineTo(9, 6);
+    }
+    p.drawPath(path);
+    return pixmap;
+}
+
+// The thin bar of a partly watched lesson: a light track, the watched part in the accent,
+// filled from the side the text starts on.
+class WatchedBar : public QWidget {
+public:
+    explicit WatchedBar(QWidget* parent) : QWidget(parent) { setFixedHeight(3); }
+    double fraction = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0xd5, 0xd5, 0xd5));
+        const int w = int(width() * fraction + 0.5);
+        const QRect part = layoutDirection() == Qt::RightToLeft ? QRect(width() - w, 0, w, height())
+                                                                : QRect(0, 0, w, height());
+        p.fillRect(part, QColor(Accent));
+    }
+};
+}
+
 WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment* segment, const QString& folder)
     : WSearch(parent), kind(kind), item(item), length(item.length), mid(item.mid), segment(segment)
 {
@@ -53,8 +122,18 @@ WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment*
     nameLabel = NameLabel(Direction() + Elide(QString::number(item.number) + QStringLiteral(". ") + item.name), line);
     nameLabel->setObjectName(QStringLiteral("name"));
     nameLabel->setToolTip(Markup::Tip(item.name));
+    // The marks get their pictures when first shown: most rows never need them.
+    lastMark = new QLabel(line);
+    lastMark->setContentsMargins(0, 2, 0, 0);
+    lastMark->hide();
+    row->addWidget(lastMark);
     row->addWidget(nameLabel);
     row->addStretch();
+    tick = new QLabel(line);
+    tick->setObjectName(QStringLiteral("tick"));
+    tick->setContentsMargins(4, 2, 2, 0);
+    tick->hide();
+    row->addWidget(tick);
     if (item.length != 0) {
         timeLabel = new QLabel(CourseDocument::LengthText(item.length), line);
         timeLabel->setObjectName(QStringLiteral("time"));
@@ -65,6 +144,11 @@ WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment*
     icon->setPixmap(Icon::Icons.value(item.type));
     row->addWidget(icon);
     column->addWidget(line);
+    auto* watchedBar = new WatchedBar(this);
+    bar = watchedBar;
+    bar->hide();
+    column->addSpacing(2);
+    column->addWidget(bar);
 
     if (HasText(item.desc)) {
         desc = MarkupLabel(QStringLiteral("<style>a {color: #00F}</style><div style='line-height: 1.1;'>")
@@ -92,6 +176,26 @@ void WContent::Mark(bool on)
         if (on)
             segment->Expand(true);
     }
+}
+
+void WContent::ShowProgress(bool isDone, double fraction)
+{
+    done = isDone;
+    watched = std::clamp(fraction, 0.0, 1.0);
+    if (done && tick->pixmap(Qt::ReturnByValue).isNull())
+        tick->setPixmap(TickPixmap());
+    tick->setVisible(done);
+    static_cast<WatchedBar*>(bar)->fraction = watched;
+    bar->setVisible(!done && watched > 0);
+    bar->update();
+}
+
+void WContent::Last(bool on)
+{
+    last = on;
+    if (on && lastMark->pixmap(Qt::ReturnByValue).isNull())
+        lastMark->setPixmap(LastPixmap(layoutDirection() == Qt::RightToLeft));
+    lastMark->setVisible(on);
 }
 
 bool WContent::Search(const QString& text)

@@ -53,11 +53,22 @@ public:
     QLabel* nameLabel;              // "N. name" as written, after the direction mark; plain text
     QLabel* timeLabel = nullptr;    // the length; null when the length is 0
     bool marked = false;      // the item is the one open in the player
+    bool done = false;        // shows the tick: the learner has finished it
+    double watched = 0;       // part of a media lesson watched, 0..1; the thin bar shows it
+    bool last = false;        // the lesson the course list offers to continue with
+    QLabel* tick;             // shown while done
+    QLabel* lastMark;         // shown while last
+    QWidget* bar;             // the thin bar under the row, shown while partly watched
 
     // Marks the row as the lesson in progress, or takes the mark away. Marking shows the
     // description and opens the row's segment and holds it open; unmarking releases the
     // segment but leaves it open.
     void Mark(bool on);
+    // Shows the learner's progress: a tick when done, else a thin bar for the watched part
+    // (none at 0).
+    void ShowProgress(bool isDone, double fraction);
+    // Marks the row as the lesson the course list continues with.
+    void Last(bool on);
     // Stays visible when the query is empty or the lower-cased name or description markup
     // (tags and link targets included) holds it; returns whether it stays.
     bool Search(const QString& text) override;

@@ -6,19 +6,24 @@
 #include "library/WAction.h"
 #include "library/WPane.h"
 #include "library/WSearch.h"
+#include "library/WSegment.h"
 #include "library/WSide.h"
 #include "ui/WDialog.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
     : QWidget(parent), side(side), path(entry.path), lid(entry.lid), cid(entry.cid), cpath(entry.cpath)
@@ -49,6 +54,50 @@ WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
     desc->setTextInteractionFlags(Qt::NoTextInteraction);
     desc->setContentsMargins(0, 0, 0, 0);
     column->addWidget(desc);
+
+    // The learner's place in the course, from the stored document and progress: lessons
+    // gone from the document are not counted, and a last lesson gone from it is not offered.
+    const CourseDocument doc = CourseDocument::Read(entry.info, entry.data, entry.user);
+    const Progress::Lessons lessons = CourseStore::ReadProgress(lid, cid, nullptr);
+    const Progress::Tally count =
+        Progress::Count(doc, lessons, [&doc](int i) { return doc.items[i].exam.passed; });
+    tally = new QLabel(count.total > 0 ? WSegment::TallyText(count.done, count.total) : QString(), this);
+    tally->setObjectName(QStringLiteral("tally"));
+    tally->setVisible(count.total > 0);
+    column->addWidget(tally);
+
+    resume = new QPushButton(this);
+    resume->setObjectName(QStringLiteral("resume"));
+    resume->setFlat(true);
+    resume->setFocusPolicy(Qt::NoFocus);
+    resume->setCursor(Qt::PointingHandCursor);
+    resume->hide();
+    const QByteArray last = CourseStore::ReadLearner(lid, cid).last;
+    for (const CourseItem& item : doc.items) {
+        if (last.isEmpty() || item.mid != last)
+            continue;
+        const int at = item.kind == CourseItem::Media ? CourseStore::Position(item.mid) : 0;
+        const QString where = at > 0 ? QStringLiteral(" \u00b7 ") + CourseDocument::LengthText(at) : QString();
+        const QString full = tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ") + item.name) + where;
+        // Only the name gives way to the ellipsis: the number and the position stay readable
+        // in the list's width (the sidebar's 350 pixels less the list's margins).
+        resume->ensurePolished();
+        const QFontMetrics metrics(resume->font());
+        const QString frame = tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ")) + where;
+        const QString name = metrics.elidedText(item.name, Qt::ElideRight,
+                                                std::max(40, 310 - metrics.horizontalAdvance(frame)));
+        const QString shown =
+            tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ") + name) + where;
+        resume->setText(WSearch::Direction() + QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        resume->setToolTip(Markup::Tip(full));
+        resume->show();
+        connect(resume, &QPushButton::clicked, this, [this] {
+            if (Shell* shell = Shell::Of(this))
+                shell->Continue(this->lid, this->cid);
+        });
+        break;
+    }
+    column->addWidget(resume, 0, Qt::AlignLeading);
 }
 
 QUrl WCourse::SupportPage() const

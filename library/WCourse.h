@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPushButton;
 class WSide;
 
 class WCourse : public QWidget {
@@ -25,6 +26,10 @@ public:
     WSide* side;          // rebuilds the list after the course is deleted
     QLabel* name;
     QLabel* desc;
+    // "7 of 12 done" for a course with items, and "Continue: 12. Variables · 4:31" for the
+    // lesson started last (a click continues it); hidden while they have nothing to say.
+    QLabel* tally;
+    QPushButton* resume;
     QString searchName;   // the course's "name" in lower case
     QString searchText;   // its "desc" markup in lower case
     QString path;         // storage folder

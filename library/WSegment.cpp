@@ -22,6 +22,10 @@ WSegHead::WSegHead(WSegment* segment, const QString& name) : QWidget(segment), s
     label->setToolTip(Markup::Tip(name));
     row->addWidget(label);
     row->addStretch();
+    tally = new QLabel(this);
+    tally->setObjectName(QStringLiteral("tally"));
+    tally->setContentsMargins(6, 2, 6, 0);
+    row->addWidget(tally);
     arrow = new QLabel(this);
     effect = new QGraphicsOpacityEffect(arrow);
     effect->setOpacity(1);
@@ -71,6 +75,16 @@ void WSegment::Expand(bool on)
     expanded = on;
     body->setVisible(on);
     head->Expand(on);
+}
+
+void WSegment::Tally(int done, int total)
+{
+    head->tally->setText(total > 0 ? TallyText(done, total) : QString());
+}
+
+QString WSegment::TallyText(int done, int total)
+{
+    return tr("Done %1 Of %2").arg(done).arg(total);
 }
 
 bool WSegment::Search(const QString& text)

@@ -19,6 +19,7 @@ public:
     // False while a row of the segment is the lesson in progress: the segment stays open.
     bool collapsible = true;
     QLabel* arrow;
+    QLabel* tally;   // "n of m done"; empty until the page shows the progress
     WSegment* segment;
     QGraphicsOpacityEffect* effect;   // fades the arrow while the header is locked
 
@@ -45,6 +46,10 @@ public:
 
     // Opens or closes the body and turns the arrow.
     void Expand(bool on);
+    // Shows how many of the segment's items are done.
+    void Tally(int done, int total);
+    // "7 of 12 done", as the segments and the course list show it.
+    static QString TallyText(int done, int total);
     // Every row searches first; the segment stays when a row stayed, when the query is empty,
     // or when its own name or description holds the query, case ignored. A matching row of a
     // closed segment stays out of sight until the segment is opened.

@@ -4,6 +4,7 @@
 #include "player/MError.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"
+#include "player/MNext.h"
 #include "player/MVideoC.h"
 #include "player/MVideoG.h"
 #include "player/WFoot.h"
@@ -35,6 +36,7 @@ void WMain::Init()
     sideButton->hide();
     error = new MError(this);
     foot = new WFoot(this);
+    next = new MNext(this);
     if (logo)
         logo->raise();
     if (head)
@@ -107,6 +109,7 @@ void WMain::resizeEvent(QResizeEvent*)
     sideButton->move(w - 48, h - 48);
     foot->move(0, h - foot->height());
     foot->setFixedWidth(w);
+    next->move((w - next->width()) / 2, (h - next->height()) / 2);
 }
 
 void WMain::Controls(bool show)
@@ -157,6 +160,7 @@ void WMain::HideAll()
         exam->hide();
     image->hide();
     foot->hide();
+    next->Cancel();
     sideButton->hide();
     if (surface)
         surface->Show(0, 0);

@@ -3,7 +3,7 @@
 // video to its aspect ratio, shows the loading indicator and hides the controls when idle.
 //
 // Stacking, bottom to top: video surface, still picture, loading panel, sidebar button,
-// error panel, control bar, logo panel, header bar (the last two are the main window's).
+// error panel, control bar, next-lesson countdown, logo panel, header bar (the last two are the main window's).
 // GUI thread only; frames and loading reports arrive by queued signals from the engine.
 #pragma once
 #include <QCoreApplication>
@@ -18,6 +18,7 @@ class BButton;
 class MError;
 class MImage;
 class MLoad;
+class MNext;
 class MVideo;
 class WFoot;
 
@@ -66,6 +67,7 @@ public:
     QWidget* head = nullptr;   // header bar, put in by the main window
     WFoot* foot = nullptr;
     MError* error = nullptr;
+    MNext* next = nullptr;   // the countdown to the next lesson, centred over the player
     QWidget* logo = nullptr;   // idle logo panel, put in by the main window
     // The text lesson screen, put in by the main window (the screens of lessons build on the
     // player view, not the other way round), stacked between the loading panel and the

@@ -64,6 +64,7 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
     form->addRow(tr("Language"), language);
     cont = Check(tr("Continue Playback"), CONFS->pcont, "pcont", &CONFS->pcont);
     pause = Check(tr("Pause on Focus Lost"), CONFS->ppause, "ppause", &CONFS->ppause);
+    playNext = Check(tr("Play Next"), CONFS->pnext, "pnext", &CONFS->pnext);
 
     // Night download.
     Section(tr("Night Download"));

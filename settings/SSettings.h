@@ -43,6 +43,7 @@ public:
     QComboBox* language;
     QCheckBox* cont;
     QCheckBox* pause;
+    QCheckBox* playNext;   // the next lesson follows after a countdown
     QComboBox* fromBox;
     QComboBox* tillBox;
     QLabel* note;

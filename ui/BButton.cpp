@@ -4,7 +4,9 @@ BButton::BButton(const QString& name, const QString& tip, int iconSize, int widt
                  int bottomPadding)
 {
     setFocusPolicy(Qt::NoFocus);
+    // An icon says nothing to a screen reader: the tip is the button's name too.
     setToolTip(tip);
+    setAccessibleName(tip);
     setFixedSize(width, height ? height : width);
     setIcon(QIcon(QStringLiteral(":/img/") + name + QStringLiteral(".svg")));
     setIconSize(QSize(iconSize, iconSize));

@@ -42,6 +42,14 @@
         <source>Exam Active.</source>
         <translation>لم ينتهِ الاختبار بعد.</translation>
     </message>
+    <message>
+        <source>Next Exam %1.</source>
+        <translation>التالي هو الاختبار «%1»: ابدأه من صفحة الدورة عندما تكون مستعدًا.</translation>
+    </message>
+    <message>
+        <source>Course End.</source>
+        <translation>لقد وصلت إلى نهاية الدورة.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -313,6 +321,10 @@
     <message>
         <source>Delete %1 Course?</source>
         <translation>حذف الدورة لا يحذف ملفاتها. هل أنت متأكد من حذف %1؟</translation>
+    </message>
+    <message>
+        <source>Continue %1</source>
+        <translation>متابعة: %1</translation>
     </message>
 </context>
 <context>
@@ -589,6 +601,10 @@
         <source>Quality Low</source>
         <translation>منخفض التعقيد</translation>
     </message>
+    <message>
+        <source>Play Next</source>
+        <translation>تشغيل الدرس التالي تلقائيًا</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -651,6 +667,28 @@
     <message>
         <source>Exam Time Over.</source>
         <translation>انتهى وقت الاختبار.</translation>
+    </message>
+</context>
+<context>
+    <name>MNext</name>
+    <message>
+        <source>Next %1 In %2</source>
+        <translation>التالي: %1 بعد %2 ثوانٍ</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>شغّل الآن</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Done %1 Of %2</source>
+        <translation>أُنجز %1 من %2</translation>
     </message>
 </context>
 </TS>

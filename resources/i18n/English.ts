@@ -42,6 +42,14 @@
         <source>Exam Active.</source>
         <translation>The exam is not over.</translation>
     </message>
+    <message>
+        <source>Next Exam %1.</source>
+        <translation>Up next is the exam “%1”: take it from the course page when you are ready.</translation>
+    </message>
+    <message>
+        <source>Course End.</source>
+        <translation>You have reached the end of the course.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -313,6 +321,10 @@
     <message>
         <source>Delete %1 Course?</source>
         <translation>Deleting the course will not delete its files. Are you sure you want to delete %1?</translation>
+    </message>
+    <message>
+        <source>Continue %1</source>
+        <translation>Continue: %1</translation>
     </message>
 </context>
 <context>
@@ -589,6 +601,10 @@
         <source>Quality Low</source>
         <translation>Low complexity</translation>
     </message>
+    <message>
+        <source>Play Next</source>
+        <translation>Play next lesson automatically</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -651,6 +667,28 @@
     <message>
         <source>Exam Time Over.</source>
         <translation>The exam time is over.</translation>
+    </message>
+</context>
+<context>
+    <name>MNext</name>
+    <message>
+        <source>Next %1 In %2</source>
+        <translation>Next: %1 in %2</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>Play now</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Done %1 Of %2</source>
+        <translation>%1 of %2 done</translation>
     </message>
 </context>
 </TS>

@@ -42,6 +42,14 @@
         <source>Exam Active.</source>
         <translation>آزمون هنوز تمام نشده است.</translation>
     </message>
+    <message>
+        <source>Next Exam %1.</source>
+        <translation>مورد بعدی آزمون «%1» است: هر وقت آماده بودید آن را از صفحه دوره شروع کنید.</translation>
+    </message>
+    <message>
+        <source>Course End.</source>
+        <translation>به پایان دوره رسیدید.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -313,6 +321,10 @@
     <message>
         <source>Delete %1 Course?</source>
         <translation>حذف دوره فایل‌های آن را پاک نمی‌کند. آیا از حذف %1 مطمئن هستید؟</translation>
+    </message>
+    <message>
+        <source>Continue %1</source>
+        <translation>ادامه: %1</translation>
     </message>
 </context>
 <context>
@@ -589,6 +601,10 @@
         <source>Quality Low</source>
         <translation>پیچیدگی کم</translation>
     </message>
+    <message>
+        <source>Play Next</source>
+        <translation>پخش خودکار درس بعدی</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -651,6 +667,28 @@
     <message>
         <source>Exam Time Over.</source>
         <translation>زمان آزمون پایان یافت.</translation>
+    </message>
+</context>
+<context>
+    <name>MNext</name>
+    <message>
+        <source>Next %1 In %2</source>
+        <translation>بعدی: %1 تا %2 ثانیه دیگر</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>همین حالا پخش کن</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Done %1 Of %2</source>
+        <translation>%1 از %2 انجام شده</translation>
     </message>
 </context>
 </TS>

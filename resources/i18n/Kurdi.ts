@@ -42,6 +42,14 @@
         <source>Exam Active.</source>
         <translation>تاقیکردنەوەکە هێشتا تەواو نەبووە.</translation>
     </message>
+    <message>
+        <source>Next Exam %1.</source>
+        <translation>دواتر تاقیکردنەوەی «%1» دێت: هەر کاتێک ئامادە بوویت لە پەڕەی خولەکەوە دەستی پێ بکە.</translation>
+    </message>
+    <message>
+        <source>Course End.</source>
+        <translation>گەیشتیتە کۆتایی خولەکە.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -313,6 +321,10 @@
     <message>
         <source>Delete %1 Course?</source>
         <translation>سڕینەوەی خولەکە فایلەکانی ناسڕێتەوە. دڵنیایت لە سڕینەوەی %1؟</translation>
+    </message>
+    <message>
+        <source>Continue %1</source>
+        <translation>بەردەوامبوون: %1</translation>
     </message>
 </context>
 <context>
@@ -589,6 +601,10 @@
         <source>Quality Low</source>
         <translation>کەم ئاڵۆز</translation>
     </message>
+    <message>
+        <source>Play Next</source>
+        <translation>لێدانی خۆکاری وانەی داهاتوو</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -651,6 +667,28 @@
     <message>
         <source>Exam Time Over.</source>
         <translation>کاتی تاقیکردنەوە تەواو بوو.</translation>
+    </message>
+</context>
+<context>
+    <name>MNext</name>
+    <message>
+        <source>Next %1 In %2</source>
+        <translation>دواتر: %1 لە %2 چرکەی تر</translation>
+    </message>
+    <message>
+        <source>Play Now</source>
+        <translation>ئێستا لێبدە</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>هەڵوەشاندنەوە</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Done %1 Of %2</source>
+        <translation>%1 لە %2 تەواو بووە</translation>
     </message>
 </context>
 </TS>

@@ -122,11 +122,13 @@ private slots:
         QVERIFY(QFile::exists(Database::FilePath()));
         QCOMPARE(Rows("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"),
                  QStringList({"table|configs", "table|coursekeys", "table|courses", "table|downloads",
-                              "table|licences", "table|metas", "index|uniq", "table|uploads"}));
+                              "table|learner", "table|licences", "table|metas", "table|progress",
+                              "index|uniq", "table|uploads"}));
         for (const QString& statement : FixedTables)
             QCOMPARE(Rows("SELECT sql FROM sqlite_master WHERE sql = '" + statement + "'"), QStringList{statement});
         QCOMPARE(Rows("SELECT key, val FROM configs"), QStringList{"ver|1"});
-        for (const char* table : {"courses", "downloads", "uploads", "metas", "licences", "coursekeys"})
+        for (const char* table : {"courses", "downloads", "uploads", "metas", "licences", "coursekeys", "progress",
+                                  "learner"})
             QCOMPARE(Rows(QStringLiteral("SELECT count(*) FROM %1").arg(table)), QStringList{"0"});
         // The downloads index allows one row per course, item and variant.
         QVERIFY(Rows("INSERT INTO downloads (lid, cid, mid, low) VALUES (1, 2, 3, 0)").isEmpty());
@@ -195,6 +197,9 @@ private slots:
         QCOMPARE(Rows("SELECT key, val FROM configs"), QStringList{"ver|1"});
         for (const QString& statement : FixedTables)
             QCOMPARE(Rows("SELECT count(*) FROM sqlite_master WHERE sql = '" + statement + "'"), QStringList{"1"});
+        // The learner's tables are made too, empty, and take rows.
+        QCOMPARE(Rows("SELECT count(*) FROM progress"), QStringList{"0"});
+        QVERIFY(Rows("INSERT INTO learner (lid, cid, last, rate) VALUES (x'4c', x'41', x'01', 10)").isEmpty());
 
         TestStore::Close();
         QVERIFY(Database::Open());

@@ -151,7 +151,7 @@ private slots:
         }
         const QStringList expected{
             "# General Settings", "Language: <English>", "[ ] Continue Playback On Video Start",
-            "[x] Pause and Resume on Window Focus", "# Night Download", "From: <Off>", "Till: <Off> disabled",
+            "[x] Pause and Resume on Window Focus", "[x] Play next lesson automatically", "# Night Download", "From: <Off>", "Till: <Off> disabled",
             "<div>Application must be open during this period.</div>", "# Network Settings", "Buffer 7MB: 1..99 @7",
             "Lesson Quality: <Quality Low>", "# Video Settings", "[x] Render Video Using GPU", "Quality: 2",
             "# Audio Settings", "Output: <Default Output Device>", "Sample Type: <Int16>", "Sample Rate: <22050>",
@@ -160,6 +160,7 @@ private slots:
         QStringList keys = expected;
         keys.replaceInStrings("Continue Playback On Video Start", "Continue Playback")
             .replaceInStrings("Pause and Resume on Window Focus", "Pause on Focus Lost")
+            .replaceInStrings("Play next lesson automatically", "Play Next")
             .replaceInStrings("Application must be open during this period.", "Dl Warn.")
             .replaceInStrings("Output:", "Device:")
             .replaceInStrings("Reset Application Database", "Reset Database");
@@ -291,6 +292,9 @@ private slots:
         click(p.page->pause);
         QCOMPARE(Stored("ppause"), QStringLiteral("1"));
         QVERIFY(CONFS->ppause);
+        click(p.page->playNext);
+        QCOMPARE(Stored("pnext"), QStringLiteral("0"));
+        QVERIFY(!CONFS->pnext);
         // Quality: Low and Normal are "vlow" as before; Auto is a key of its own and leaves
         // "vlow" as the user had it.
         QVERIFY(CONFS->vauto);

@@ -1,0 +1,80 @@
+// The learner's flow through a course: the next lesson after a countdown when one ends, the
+// progress kept per lesson and shown on the course page, and continuing a course where it
+// was left.
+#include "app/Win.h"
+
+#include "core/Configs.h"
+#include "core/Globals.h"
+#include "library/CourseStore.h"
+#include "library/PlayOn.h"
+#include "library/SCourse.h"
+#include "library/WContent.h"
+#include "library/WSide.h"
+#include "player/MNext.h"
+#include "player/WMain.h"
+
+bool Win::PlayOnAfter(WContent* ended)
+{
+    SCourse* page = side->course;
+    if (!CONFS->pnext || !page || !ended)
+        return false;
+    const int from = page->IndexOf(ended);
+    if (from < 0)
+        return false;
+    const PlayOn::Next next = PlayOn::After(page->document, from, [this](int i) { return Passed(i); });
+    switch (next.step) {
+    case PlayOn::Step::Play:
+    case PlayOn::Step::Open:
+        chainTo = next.index;
+        main->next->Count(page->document.items[next.index].name);
+        return true;
+    case PlayOn::Step::Exam:
+        main->next->Notice(tr("Next Exam %1.").arg(page->document.items[next.index].name));
+        return false;
+    case PlayOn::Step::End:
+        main->next->Notice(tr("Course End."));
+        return false;
+    }
+    return false;
+}
+
+bool Win::CancelNext()
+{
+    chainTo = -1;
+    return main && main->next && main->next->Cancel();
+}
+
+void Win::KeepProgress(WContent* item)
+{
+    if (!item || spans.isEmpty())
+        return;
+    Progress::Lesson& lesson = progress[item->mid];
+    lesson.watched = Progress::Merge(lesson.watched + spans);
+    spans.clear();
+    // A failed write loses only this stretch, as a failed position write does.
+    CourseStore::StoreProgress(lid, cid, item->mid, lesson);
+}
+
+void Win::ShowMarks()
+{
+    if (side->course)
+        side->course->Marks(progress, [this](int i) { return Passed(i); });
+}
+
+bool Win::Passed(int index) const
+{
+    if (!side->course)
+        return false;
+    if (const WContent* row = side->course->Row(index))
+        return row->kind == WContent::EXAM && static_cast<const WExam*>(row)->passed;
+    const CourseDocument& doc = side->course->document;
+    return index >= 0 && index < doc.items.size() && doc.items[index].exam.passed;
+}
+
+void Win::Continue(const QByteArray& lid, const QByteArray& cid)
+{
+    if (courseOpen)
+        return;
+    continuing = true;
+    Course(lid, cid, false);
+}
