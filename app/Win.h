@@ -57,6 +57,10 @@ public:
     // and a "Reset APP" button. Returns false, showing nothing, when there was no error;
     // callers stop what they were doing when it returns true.
     bool DbError(const QSqlError& error) override;
+    // The dialog's reset: the damaged store is set aside and what can be read of it copied
+    // into a new one (Database::Recover); a dialog then says how many courses came back and
+    // restarts the program. Nothing is deleted.
+    void RecoverStore();
 
     // Shows the sidebar if hidden, hides it if shown, and updates the sidebar-toggle icons.
     void SideTog();

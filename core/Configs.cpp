@@ -97,6 +97,11 @@ QString Configs::relaunchProgram;
 void Configs::Reset()
 {
     Database::Remove();
+    Restart();
+}
+
+void Configs::Restart()
+{
     QProcess::startDetached(relaunchProgram.isEmpty() ? QCoreApplication::applicationFilePath()
                                                       : relaunchProgram, {});
     QCoreApplication::quit();

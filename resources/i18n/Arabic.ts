@@ -42,6 +42,14 @@
         <source>Exam Active.</source>
         <translation>لم ينتهِ الاختبار بعد.</translation>
     </message>
+    <message>
+        <source>Courses Recovered.</source>
+        <translation>عادت %1 من الدورات من قاعدة البيانات التالفة مع كل ما أمكن قراءته. حُفظ الملف التالف باسم &quot;%2&quot; في مجلد بيانات البرنامج. سيُعاد تشغيل البرنامج الآن.</translation>
+    </message>
+    <message>
+        <source>Restart APP</source>
+        <translation>إعادة تشغيل البرنامج</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

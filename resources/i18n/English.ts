@@ -42,6 +42,14 @@
         <source>Exam Active.</source>
         <translation>The exam is not over.</translation>
     </message>
+    <message>
+        <source>Courses Recovered.</source>
+        <translation>%1 courses came back from the damaged database with everything that could still be read. The damaged file is kept as &quot;%2&quot; in the program data folder. The program restarts now.</translation>
+    </message>
+    <message>
+        <source>Restart APP</source>
+        <translation>Restart the Program</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -42,6 +42,14 @@
         <source>Exam Active.</source>
         <translation>آزمون هنوز تمام نشده است.</translation>
     </message>
+    <message>
+        <source>Courses Recovered.</source>
+        <translation>%1 دوره با هر آنچه هنوز خواندنی بود از پایگاه داده آسیب‌دیده بازگشت. فایل آسیب‌دیده با نام &quot;%2&quot; در پوشه داده‌های برنامه نگه داشته شد. برنامه اکنون دوباره راه‌اندازی می‌شود.</translation>
+    </message>
+    <message>
+        <source>Restart APP</source>
+        <translation>راه‌اندازی دوباره برنامه</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

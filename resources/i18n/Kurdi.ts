@@ -42,6 +42,14 @@
         <source>Exam Active.</source>
         <translation>تاقیکردنەوەکە هێشتا تەواو نەبووە.</translation>
     </message>
+    <message>
+        <source>Courses Recovered.</source>
+        <translation>%1 خول لەگەڵ هەرچی هێشتا دەخوێنرایەوە لە بنکەی زانیارییە تێکچووەکە گەڕانەوە. فایلە تێکچووەکە بە ناوی &quot;%2&quot; لە بوخچەی زانیارییەکانی بەرنامە هەڵگیرا. بەرنامە ئێستا دووبارە دەست پێدەکاتەوە.</translation>
+    </message>
+    <message>
+        <source>Restart APP</source>
+        <translation>دووبارە دەستپێکردنەوەی بەرنامە</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
