@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>إغلاق البرنامج</translation>
     </message>
+    <message>
+        <source>Player Running.</source>
+        <translation>المشغّل يعمل بالفعل على هذه المكتبة لكنه لا يستجيب بعد (ربما ما زال يبدأ). انتظر ظهور نافذته ثم حاول مرة أخرى.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>

@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>Close the Program</translation>
     </message>
+    <message>
+        <source>Player Running.</source>
+        <translation>The player is already running on this library but is not answering yet (it may still be starting). Wait for its window, then try again.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>

@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>بستن برنامه</translation>
     </message>
+    <message>
+        <source>Player Running.</source>
+        <translation>پخش‌کننده از قبل روی این کتابخانه در حال اجراست اما هنوز پاسخ نمی‌دهد (شاید هنوز در حال راه‌اندازی باشد). منتظر پنجره آن بمانید و سپس دوباره تلاش کنید.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>

@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>داخستنی بەرنامە</translation>
     </message>
+    <message>
+        <source>Player Running.</source>
+        <translation>لێدەرەکە پێشتر لەسەر ئەم کتێبخانەیە کار دەکات بەڵام هێشتا وەڵام ناداتەوە (لەوانەیە هێشتا دەست پێبکات). چاوەڕێی پەنجەرەکەی بکە، پاشان دووبارە هەوڵ بدەرەوە.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>
