@@ -129,6 +129,8 @@ public:
     void Image(const QString& name, const std::function<void()>& done);
     // Fetches every image a content list names.
     void Images(const QJsonArray& list);
+    // A course image fetch has ended: an open text lesson shows the pictures it now finds.
+    void PictureArrived();
     // The course page is about to be built anew: closes the open item and drops every
     // pointer into the old rows.
     void ForgetRows();
