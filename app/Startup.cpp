@@ -121,9 +121,17 @@ int Begin(Handover& handover, const QString& courseFile, int callMs, int lockWai
     switch (Launch::Begin(handover, lock, courseFile, callMs, lockWaitMs)) {
     case Launch::Outcome::Handed:
         return 0;
-    case Launch::Outcome::Running:
+    case Launch::Outcome::Running: {
         PrepareApplication();
-        return AlreadyRunning();
+        // The chosen language is in the store, which this start must not open: the build's
+        // first language speaks instead.
+        QTranslator translator;
+        translator.load(QStringLiteral(":/qm/") + App::Languages().value(0) + QStringLiteral(".qm"));
+        QCoreApplication::installTranslator(&translator);
+        const int result = AlreadyRunning();
+        QCoreApplication::removeTranslator(&translator);
+        return result;
+    }
     case Launch::Outcome::Run:
         break;
     }

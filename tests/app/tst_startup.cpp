@@ -179,7 +179,8 @@ private slots:
         });
         QCOMPARE(Startup::Begin(handover, QString(), 200, 200), 0);
         QCOMPARE(window, !held);
-        QCOMPARE(dialogText.contains("Player Running."), held);   // the catalog is not installed
+        // In the build's first language: the store, which holds the chosen one, stays closed.
+        QCOMPARE(dialogText.contains("The player is already running on this library"), held);
         QCOMPARE(QFile::exists(store.Folder() + "/kv5.db"), !held);
         QCOMPARE(CONFS != nullptr, !held);
         if (held)
