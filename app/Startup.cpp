@@ -58,6 +58,13 @@ int StoreFailure()
     return dialog.exec();
 }
 
+int AlreadyRunning()
+{
+    WDialog dialog(nullptr);
+    dialog.Button(QObject::tr("Close APP"), {})->Message(QObject::tr("Player Running."), false);
+    return dialog.exec();
+}
+
 void LoadSettings()
 {
     CONFS = new Configs;
@@ -105,8 +112,29 @@ int Run(int argc, char** argv)
     // The library's folder names the player on the bus; it depends on the application name.
     QCoreApplication::setApplicationName(QString::fromLatin1(App::Name));
     Handover handover(QDBusConnection::sessionBus(), Launch::ServiceName(Database::Folder()));
-    if (handover.Start(courseFile) == Handover::Route::Handed)
+    return Begin(handover, courseFile);
+}
+
+int Begin(Handover& handover, const QString& courseFile, int callMs, int lockWaitMs)
+{
+    LibraryLock lock(Database::Folder());
+    switch (Launch::Begin(handover, lock, courseFile, callMs, lockWaitMs)) {
+    case Launch::Outcome::Handed:
         return 0;
+    case Launch::Outcome::Running: {
+        PrepareApplication();
+        // The chosen language is in the store, which this start must not open: the build's
+        // first language speaks instead.
+        QTranslator translator;
+        translator.load(QStringLiteral(":/qm/") + App::Languages().value(0) + QStringLiteral(".qm"));
+        QCoreApplication::installTranslator(&translator);
+        const int result = AlreadyRunning();
+        QCoreApplication::removeTranslator(&translator);
+        return result;
+    }
+    case Launch::Outcome::Run:
+        break;
+    }
     return Main(&handover, courseFile);
 }
 }

@@ -25,6 +25,14 @@ std::unique_ptr<QTranslator> InstallLanguage();
 // The window opens courseFile (when given) on the add-course page, and later starts' files
 // from handover (when given).
 int Main(Handover* handover = nullptr, const QString& courseFile = QString());
+// The dialog shown when another player runs on the same library but took no request;
+// returns its result.
+int AlreadyRunning();
+// From the hand-over on: hands courseFile to the player running on this library, or takes the
+// library's lock and runs Main (the lock held until Main returns), or, when another player
+// holds the lock without answering, shows AlreadyRunning and never opens the store (see
+// Launch::Begin; callMs and lockWaitMs are its waits).
+int Begin(Handover& handover, const QString& courseFile, int callMs = 5000, int lockWaitMs = 5000);
 // The whole sequence; main() returns its result. A course file on the command line goes to
 // the player already running on the same library when there is one (this start then ends
 // with 0), else to this start's window (see core/Launch.h).

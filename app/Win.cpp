@@ -6,6 +6,7 @@
 #include "library/SCourse.h"
 #include "library/WSide.h"
 #include "core/Configs.h"
+#include "core/Database.h"
 #include "core/Globals.h"
 #include "core/SleepGuard.h"
 #include "downloads/SDownloads.h"
@@ -24,6 +25,7 @@
 #include "player/WSlider.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -302,8 +304,26 @@ bool Win::DbError(const QSqlError& error)
     if (error.type() == QSqlError::NoError)
         return false;
     (new WDialog(this))
-        ->Button(tr("Reset APP"), &Configs::Reset)
+        ->Button(tr("Reset APP"), [this] { RecoverStore(); })
         ->Message(tr("DB %1 Error.").arg(int(error.type())) + QStringLiteral("<br>") + error.driverText(),
                   true);
     return true;
+}
+
+void Win::RecoverStore()
+{
+    const Database::Recovery recovery = Database::Recover();
+    if (recovery.kept.isEmpty() || !recovery.opened) {
+        // The file could not be moved (or no new store made): nothing was lost or changed.
+        (new WDialog(this))
+            ->Button(QCoreApplication::translate("QObject", "Close APP"), &QCoreApplication::quit)
+            ->Message(QCoreApplication::translate("QObject", "DbErr."), true);
+        return;
+    }
+    (new WDialog(this))
+        ->Button(tr("Restart APP"), &Configs::Restart)
+        ->Message(tr("Courses Recovered.")
+                      .arg(recovery.salvage.courses)
+                      .arg(QFileInfo(recovery.kept).fileName().toHtmlEscaped()),
+                  true);
 }

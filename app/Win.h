@@ -58,6 +58,10 @@ public:
     // and a "Reset APP" button. Returns false, showing nothing, when there was no error;
     // callers stop what they were doing when it returns true.
     bool DbError(const QSqlError& error) override;
+    // The dialog's reset: the damaged store is set aside and what can be read of it copied
+    // into a new one (Database::Recover); a dialog then says how many courses came back and
+    // restarts the program. Nothing is deleted.
+    void RecoverStore();
 
     // Shows the sidebar if hidden, hides it if shown, and updates the sidebar-toggle icons.
     void SideTog();
@@ -148,6 +152,8 @@ public:
     void Image(const QString& name, const std::function<void()>& done);
     // Fetches every image a content list names.
     void Images(const QJsonArray& list);
+    // A course image fetch has ended: an open text lesson shows the pictures it now finds.
+    void PictureArrived();
     // The course page is about to be built anew: closes the open item and drops every
     // pointer into the old rows.
     void ForgetRows();

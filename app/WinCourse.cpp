@@ -185,10 +185,10 @@ void Win::Images(const QJsonArray& list)
         if (entry.contains(QStringLiteral("items")))
             Images(entry.value(QStringLiteral("items")).toArray());
         if (entry.contains(QStringLiteral("img")))
-            Image(entry.value(QStringLiteral("img")).toString(), [] {});
+            Image(entry.value(QStringLiteral("img")).toString(), [this] { PictureArrived(); });
         if (entry.contains(QStringLiteral("imgs")))
             for (const QJsonValue& name : entry.value(QStringLiteral("imgs")).toArray())
-                Image(name.toString(), [] {});
+                Image(name.toString(), [this] { PictureArrived(); });
     }
 }
 

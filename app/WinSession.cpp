@@ -54,8 +54,19 @@ QByteArray Win::ViewReport(const QByteArray& mid, const QVector<VView>& views)
     return body;
 }
 
+void Win::PictureArrived()
+{
+    if (current && current->kind == WContent::TEXT)
+        static_cast<MText*>(main->text)->Refresh();
+}
+
 void Win::Start(WContent* item)
 {
+    // Opening the open text lesson again shows the pictures that have come since.
+    if (item && item == current && item->kind == WContent::TEXT) {
+        PictureArrived();
+        return;
+    }
     if (!item || item == current || !decoder || decoder->pendingStarts > 1 || ExamActive())
         return;
     Stop(false, false);

@@ -104,6 +104,11 @@ QString Configs::relaunchProgram;
 void Configs::Reset()
 {
     Database::Remove();
+    Restart();
+}
+
+void Configs::Restart()
+{
     QProcess::startDetached(relaunchProgram.isEmpty() ? QCoreApplication::applicationFilePath()
                                                       : relaunchProgram, {});
     QCoreApplication::quit();

@@ -25,6 +25,8 @@ public:
     // Deletes the database file, starts a new instance of the program and quits this one.
     // Course folders and media files are left alone.
     static void Reset();
+    // Starts a new instance of the program and quits this one (the store stays as it is).
+    static void Restart();
     // The program Reset starts; empty means this executable (tests point it elsewhere).
     static QString relaunchProgram;
 

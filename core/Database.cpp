@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "core/Salvage.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -122,6 +123,32 @@ QString Folder()
 
 QString FilePath() { return QDir(Folder()).absoluteFilePath(QStringLiteral("kv5.db")); }
 
+namespace {
+// Creates the schema of a new file and carries over what an older store holds (see Open).
+void Prepare(QSqlDatabase& db, const QDir& dir)
+{
+    const int version = Version(db);
+    if (version == 0) {
+        QSqlQuery q(db);
+        for (const char* statement : Schema)
+            q.exec(QLatin1String(statement));
+        q.exec(QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', '1')"));
+    } else if (version != 1) {
+        return;   // a newer store: used as it is, never migrated
+    }
+    QSqlQuery q(db);
+    q.exec(QLatin1String(CourseKeysTable));
+    for (const char* statement : LearnerTables)
+        q.exec(QLatin1String(statement));
+    Migrate(dir, db);
+    q.exec(QLatin1String(CourseKeysFill));
+}
+
+// The files SQLite keeps beside a store: a journal left by a write that did not finish
+// belongs to its store and must move with it, or it would be played into the next one.
+const char* const Companions[] = {"-journal", "-wal", "-shm"};
+}
+
 bool Open()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
@@ -130,21 +157,7 @@ bool Open()
     db.setDatabaseName(dir.absoluteFilePath(QStringLiteral("kv5.db")));
     if (!db.open())
         return false;
-    const int version = Version(db);
-    if (version == 0) {
-        QSqlQuery q(db);
-        for (const char* statement : Schema)
-            q.exec(QLatin1String(statement));
-        q.exec(QStringLiteral("INSERT INTO configs (key, val) VALUES ('ver', '1')"));
-    } else if (version != 1) {
-        return true;   // a newer store: used as it is, never migrated
-    }
-    QSqlQuery q(db);
-    q.exec(QLatin1String(CourseKeysTable));
-    for (const char* statement : LearnerTables)
-        q.exec(QLatin1String(statement));
-    Migrate(dir, db);
-    q.exec(QLatin1String(CourseKeysFill));
+    Prepare(db, dir);
     return true;
 }
 
@@ -152,5 +165,48 @@ void Remove()
 {
     QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
     QFile::remove(FilePath());
+}
+
+QString SetAside()
+{
+    QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+    const QString path = FilePath();
+    if (!QFile::exists(path))
+        return {};
+    const QDir dir(Folder());
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+    QString aside = dir.absoluteFilePath(QStringLiteral("kv5@%1.db").arg(stamp));
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = dir.absoluteFilePath(QStringLiteral("kv5@%1-%2.db").arg(stamp).arg(n));
+    if (!QFile::rename(path, aside))
+        return {};
+    for (const char* suffix : Companions) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFile::exists(companion))
+            QFile::rename(companion, aside + QLatin1String(suffix));
+    }
+    return aside;
+}
+
+Recovery Recover()
+{
+    Recovery recovery;
+    recovery.kept = SetAside();
+    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    if (!db.isValid()) {
+        recovery.opened = Open();
+        db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+    } else {
+        const QDir dir(Folder());
+        recovery.opened = db.open();
+        if (recovery.opened)
+            Prepare(db, dir);
+    }
+    if (recovery.opened && !recovery.kept.isEmpty()) {
+        recovery.salvage = Salvage::Copy(recovery.kept, db);
+        // Courses whose own keys were lost take their licence row's, as on opening.
+        QSqlQuery(db).exec(QLatin1String(CourseKeysFill));
+    }
+    return recovery;
 }
 }

@@ -34,6 +34,8 @@
 //   metas     per-item numbers: key 0 is a lesson's resume second or an exam's time stamp
 //   configs   settings (key → bytes) and the schema version row 'ver'
 #pragma once
+#include "core/Salvage.h"
+
 #include <QString>
 
 namespace Database {
@@ -50,4 +52,20 @@ bool Open();
 
 // Closes the default connection and deletes the store's file (failure ignored).
 void Remove();
+
+// Closes the default connection and moves the store's file (with the journal SQLite may
+// keep beside it) aside in the same folder as "kv5@<yyyy-MM-dd-hh-mm-ss>.db" ("-2", "-3"
+// … added when that name is taken). Returns the new full name; empty when there was no file
+// or it could not be moved (then it stays where it is). Nothing is deleted.
+QString SetAside();
+
+// The reset after a database error: the damaged store is set aside (never deleted), a new one
+// is made on the default connection and everything readable of the damaged one is copied
+// into it (see core/Salvage.h). The default connection stays open on the new store.
+struct Recovery {
+    QString kept;              // the damaged copy; empty when it could not be moved
+    bool opened = false;       // the new store is open
+    Salvage::Result salvage;   // what came back
+};
+Recovery Recover();
 }

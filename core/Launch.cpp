@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaMethod>
 
 #include <utility>
@@ -58,9 +59,12 @@ Handover::Route Handover::Start(const QString& path, int timeoutMs)
 {
     if (!bus.isConnected() || !bus.interface())
         return Route::Alone;
+    if (owner)
+        return Route::First;
     // The object is there before the name, so a start that finds the name can call at once.
     const QString objectPath = QString::fromLatin1(ObjectPath);
-    registered = bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
+    if (!registered)
+        registered = bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
     if (!registered)
         return Route::Alone;
     // Two tries: the player holding the name may be ending and give it up meanwhile.
@@ -95,4 +99,32 @@ void Handover::Deliver()
     const QStringList paths = std::exchange(pending, QStringList());
     for (const QString& path : paths)
         emit Opened(path);
+}
+
+LibraryLock::LibraryLock(const QString& libraryFolder)
+    : path(QDir(libraryFolder).absoluteFilePath(QStringLiteral("player.lock"))), lock(path)
+{
+    // Only a holder that is gone counts as stale, never one that has run for long.
+    lock.setStaleLockTime(0);
+}
+
+bool LibraryLock::Take(int waitMs)
+{
+    if (lock.isLocked())
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return lock.tryLock(waitMs);
+}
+
+namespace Launch {
+Outcome Begin(Handover& handover, LibraryLock& lock, const QString& path, int callMs, int lockWaitMs)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (handover.Start(path, callMs) == Handover::Route::Handed)
+            return Outcome::Handed;
+        if (lock.Take(attempt == 0 ? lockWaitMs : 0))
+            return Outcome::Run;
+    }
+    return Outcome::Running;
+}
 }

@@ -4,10 +4,14 @@
 // file manager opening a ".orvacourse" file); everything else on it is the toolkit's, which
 // QApplication has already taken out. One player runs per library: a second start on the
 // same library hands its course file (or, without one, just a request to come forward) to
-// the running player over the session D-Bus and ends. Without a session bus each start
-// stands alone. No widgets: the window connects to Handover::Opened. GUI thread only.
+// the running player over the session D-Bus and ends. What decides who runs is a lock file
+// in the library's folder (LibraryLock): a start that can neither hand over (no bus, or the
+// running player does not answer in time because it is still starting or busy) nor take the
+// lock must not open the store (Launch::Begin says so, and the caller tells the user). No
+// widgets: the window connects to Handover::Opened. GUI thread only.
 #pragma once
 #include <QDBusConnection>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,7 +34,7 @@ class Handover : public QObject {
 
 public:
     enum class Route {
-        Alone,    // no bus (or the running player did not answer): this start runs on its own
+        Alone,    // no bus, or the name's holder did not answer: the library lock decides
         First,    // this start owns the name; later starts' files arrive through Opened
         Handed,   // a running player took the file: this start ends
     };
@@ -66,3 +70,35 @@ private:
     bool owner = false;        // holds the name
     bool registered = false;   // the object is on the bus
 };
+
+// The lock of one library: the file "player.lock" in its folder, held by the one player that
+// uses the store there for as long as it runs. A lock whose holder no longer runs (the
+// player crashed or was killed) is taken over; a running holder is never pushed out, however
+// long it runs. Released by the destructor (or when the process ends).
+class LibraryLock {
+public:
+    explicit LibraryLock(const QString& libraryFolder);
+    // Takes the lock (creating the folder when missing), waiting up to waitMs for a holder
+    // that is ending. True when this start holds it.
+    bool Take(int waitMs);
+    bool Held() const { return lock.isLocked(); }
+    QString Path() const { return path; }
+
+private:
+    QString path;
+    QLockFile lock;
+};
+
+namespace Launch {
+enum class Outcome {
+    Handed,    // a running player took the request: this start ends
+    Run,       // this start holds the library's lock: it opens the store and runs
+    Running,   // another player holds the lock and did not take the request: do not run
+};
+// Decides what this start does: hand path over (Handover::Start, each call waiting at most
+// callMs), else take the lock (waiting at most lockWaitMs for a player that is ending); a
+// player that holds the lock but did not answer may have finished starting meanwhile, so the
+// hand-over is tried once more before giving up.
+Outcome Begin(Handover& handover, LibraryLock& lock, const QString& path, int callMs = 5000,
+              int lockWaitMs = 5000);
+}

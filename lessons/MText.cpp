@@ -3,6 +3,7 @@
 #include "lessons/TextLesson.h"
 
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QScroller>
 #include <QScrollerProperties>
 #include <QTextDocument>
@@ -60,14 +61,36 @@ MText::MText(QWidget* parent) : QTextBrowser(parent)
     hide();
 }
 
-void MText::Show(const QString& name, const QString& body, const QString& folder)
+void MText::Show(const QString& lessonName, const QString& lessonBody, const QString& folder)
 {
-    images.clear();
+    name = lessonName;
+    body = lessonBody;
     data = folder;
-    setHtml(TextLesson::Html(name, body, data));
-    images = TextLesson::Shape(*document());
+    Load(TextLesson::Html(name, body, data));
     show();
     resizeEvent(nullptr);
+}
+
+bool MText::Refresh()
+{
+    if (shown.isEmpty())
+        return false;
+    const QString html = TextLesson::Html(name, body, data);
+    if (html == shown)
+        return false;
+    const int place = verticalScrollBar()->value();
+    Load(html);
+    resizeEvent(nullptr);
+    verticalScrollBar()->setValue(place);
+    return true;
+}
+
+void MText::Load(const QString& html)
+{
+    images.clear();
+    shown = html;
+    setHtml(html);
+    images = TextLesson::Shape(*document());
 }
 
 void MText::resizeEvent(QResizeEvent* e)

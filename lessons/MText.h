@@ -21,10 +21,22 @@ public:
     // data: the course's "data" folder.
     void Show(const QString& name, const QString& body, const QString& data);
 
+    // Builds the shown lesson again, through the same checks as Show, when that now gives a
+    // different document: a picture that was still being fetched when the lesson opened (and
+    // so was left out) has arrived. The reader's place is kept. Returns true when the
+    // document changed; with no lesson shown, or nothing new, nothing happens.
+    bool Refresh();
+
     // Fits the pictures to the current width (TextLesson::Fit), then, for a real event, lets
     // the browser resize as usual. Show calls it with null.
     void resizeEvent(QResizeEvent* e) override;
 
     QList<int> images;   // positions of the lesson's pictures, in document order
     QString data;        // the open lesson's "data" folder
+
+private:
+    void Load(const QString& html);
+
+    QString name, body;  // the shown lesson, as Show got it
+    QString shown;       // the markup it was built from (TextLesson::Html)
 };

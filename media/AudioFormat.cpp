@@ -68,3 +68,22 @@ QAudioDeviceInfo ChooseAudioDevice(const QString& adevice)
     const int i = PickAudioDevice(entries, adevice);
     return i < 0 ? QAudioDeviceInfo::defaultOutputDevice() : all[i];
 }
+
+const char* const DefaultAudioDevice = "Default Output Device";
+
+QStringList OfferedAudioDevices(const QList<AudioDeviceEntry>& devices)
+{
+    QStringList names{QString::fromLatin1(DefaultAudioDevice)};
+    for (const AudioDeviceEntry& d : devices)
+        if (d.realm == QLatin1String("default") && !names.contains(d.name))
+            names << d.name;
+    return names;
+}
+
+QStringList OfferedAudioDevices()
+{
+    QList<AudioDeviceEntry> entries;
+    for (const QAudioDeviceInfo& d : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+        entries.append({d.deviceName(), d.realm()});
+    return OfferedAudioDevices(entries);
+}

@@ -12,6 +12,7 @@
 #include <QAudioFormat>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct AudioDeviceEntry {
     QString name;
@@ -35,3 +36,13 @@ AudioChoice ChooseAudioFormat(const QAudioFormat& preferred, int decoderChannels
 
 // The device for the setting "adevice" among the system's output devices.
 QAudioDeviceInfo ChooseAudioDevice(const QString& adevice);
+
+// The value of "adevice" that stands for the system's default output device.
+extern const char* const DefaultAudioDevice;
+
+// The choices a device setting can usefully take: DefaultAudioDevice first, then every name
+// PickAudioDevice can choose (realm "default"), each once, in the system's order. A name
+// listed only in another realm is left out: the player would not open it.
+QStringList OfferedAudioDevices(const QList<AudioDeviceEntry>& devices);
+// The same for the system's output devices now.
+QStringList OfferedAudioDevices();

@@ -1,10 +1,12 @@
 #include "CourseService.h"
 #include "Listener.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <iostream>
 
 namespace refserver {
@@ -58,8 +60,10 @@ const char *Name(CourseRequest kind) {
 }
 
 std::string CourseService::ForcedStatus::Describe() const {
-  return "status=" + std::to_string(status) + " kind=" + (any ? "any" : Name(kind)) +
-         " count=" + (remaining < 0 ? std::string("always") : std::to_string(remaining));
+  return (status ? "status=" + std::to_string(status) : std::string("status=as-usual")) +
+         " kind=" + (any ? "any" : Name(kind)) +
+         " count=" + (remaining < 0 ? std::string("always") : std::to_string(remaining)) +
+         (delayMs ? " delay=" + std::to_string(delayMs) : std::string());
 }
 
 bool CourseService::ValidUpdateAnswer(const std::string &answer) {
@@ -168,7 +172,11 @@ void CourseService::Handle(const httplib::Request &req, httplib::Response &res) 
   MaybeHold(kind);
 
   ForcedStatus forced;
-  if (TakeForced(kind, forced)) {
+  const bool ruled = TakeForced(kind, forced);
+  // A delayed answer holds its worker; the listener's pool is far larger than a test needs.
+  if (ruled && forced.delayMs)
+    std::this_thread::sleep_for(std::chrono::milliseconds(forced.delayMs));
+  if (ruled && forced.status) {
     log_.Append(forced.status, url, std::string(Name(kind)) + " status=" + std::to_string(forced.status));
     Text(res, forced.status, "forced status " + std::to_string(forced.status) + "\n");
     // A redirection names the very address it was asked at: a client that follows it sends
@@ -393,15 +401,25 @@ bool CourseService::Control(const std::string &command, const Params &params,
   };
 
   if (command == "_ctl/course") {
-    if (unknownParameter({"status", "count", "kind"})) return true;
+    if (unknownParameter({"status", "count", "kind", "delay"})) return true;
     ForcedStatus forced;
     uint64_t n = 0;
-    const std::string *status = Find(params, "status");
-    if (!status || !ParseUInt(*status, 599, n) || n < 200) {
-      Text(res, 400, "status must be 200..599\n");
-      return true;
+    const std::string *delay = Find(params, "delay");
+    if (delay) {
+      if (!ParseUInt(*delay, 60000, n) || n == 0) {
+        Text(res, 400, "delay must be 1..60000 milliseconds\n");
+        return true;
+      }
+      forced.delayMs = n;
     }
-    forced.status = static_cast<int>(n);
+    const std::string *status = Find(params, "status");
+    if (status || !delay) {
+      if (!status || !ParseUInt(*status, 599, n) || n < 200) {
+        Text(res, 400, "status must be 200..599\n");
+        return true;
+      }
+      forced.status = static_cast<int>(n);
+    }
     if (const std::string *count = Find(params, "count")) {
       if (*count == "always") {
         forced.remaining = -1;

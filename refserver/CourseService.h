@@ -50,7 +50,8 @@ public:
 
 private:
   struct ForcedStatus {
-    int status = 0;
+    int status = 0;     // 0: answered as usual (a delay only)
+    uint64_t delayMs = 0;  // the answer waits this long first
     int remaining = 1;  // -1: until cleared
     bool any = true;
     CourseRequest kind = CourseRequest::Other;

@@ -3,13 +3,13 @@
 #include "core/Globals.h"
 #include "core/Markup.h"
 #include "downloads/SDownloads.h"
+#include "media/AudioFormat.h"
 #include "player/WSlider.h"
 #include "settings/SettingsRules.h"
 #include "ui/BButton.h"
 #include "ui/WDialog.h"
 
 #include <QAbstractItemView>
-#include <QAudioDeviceInfo>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -139,10 +139,9 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
 
     // Audio.
     Section(tr("Audio Settings"));
-    QStringList devices{QStringLiteral("Default Output Device")};
-    for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
-        devices << info.deviceName();
-    device = Combo(devices, CONFS->adevice);
+    // Only the devices the player opens by name: a device of another realm would play on
+    // the default one without a word.
+    device = Combo(OfferedAudioDevices(), CONFS->adevice);
     // Sized to its contents, but a long device name must not push the page wider than the
     // sidebar: the box takes the row's width and its list shows the names whole.
     device->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>إغلاق البرنامج</translation>
     </message>
+    <message>
+        <source>Player Running.</source>
+        <translation>المشغّل يعمل بالفعل على هذه المكتبة لكنه لا يستجيب بعد (ربما ما زال يبدأ). انتظر ظهور نافذته ثم حاول مرة أخرى.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>
@@ -49,6 +53,14 @@
     <message>
         <source>Course End.</source>
         <translation>لقد وصلت إلى نهاية الدورة.</translation>
+    </message>
+    <message>
+        <source>Courses Recovered.</source>
+        <translation>عادت %1 من الدورات من قاعدة البيانات التالفة مع كل ما أمكن قراءته. حُفظ الملف التالف باسم &quot;%2&quot; في مجلد بيانات البرنامج. سيُعاد تشغيل البرنامج الآن.</translation>
+    </message>
+    <message>
+        <source>Restart APP</source>
+        <translation>إعادة تشغيل البرنامج</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>Close the Program</translation>
     </message>
+    <message>
+        <source>Player Running.</source>
+        <translation>The player is already running on this library but is not answering yet (it may still be starting). Wait for its window, then try again.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>
@@ -49,6 +53,14 @@
     <message>
         <source>Course End.</source>
         <translation>You have reached the end of the course.</translation>
+    </message>
+    <message>
+        <source>Courses Recovered.</source>
+        <translation>%1 courses came back from the damaged database with everything that could still be read. The damaged file is kept as &quot;%2&quot; in the program data folder. The program restarts now.</translation>
+    </message>
+    <message>
+        <source>Restart APP</source>
+        <translation>Restart the Program</translation>
     </message>
 </context>
 <context>

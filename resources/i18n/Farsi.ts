@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>بستن برنامه</translation>
     </message>
+    <message>
+        <source>Player Running.</source>
+        <translation>پخش‌کننده از قبل روی این کتابخانه در حال اجراست اما هنوز پاسخ نمی‌دهد (شاید هنوز در حال راه‌اندازی باشد). منتظر پنجره آن بمانید و سپس دوباره تلاش کنید.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>
@@ -49,6 +53,14 @@
     <message>
         <source>Course End.</source>
         <translation>به پایان دوره رسیدید.</translation>
+    </message>
+    <message>
+        <source>Courses Recovered.</source>
+        <translation>%1 دوره با هر آنچه هنوز خواندنی بود از پایگاه داده آسیب‌دیده بازگشت. فایل آسیب‌دیده با نام &quot;%2&quot; در پوشه داده‌های برنامه نگه داشته شد. برنامه اکنون دوباره راه‌اندازی می‌شود.</translation>
+    </message>
+    <message>
+        <source>Restart APP</source>
+        <translation>راه‌اندازی دوباره برنامه</translation>
     </message>
 </context>
 <context>

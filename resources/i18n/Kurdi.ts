@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>داخستنی بەرنامە</translation>
     </message>
+    <message>
+        <source>Player Running.</source>
+        <translation>لێدەرەکە پێشتر لەسەر ئەم کتێبخانەیە کار دەکات بەڵام هێشتا وەڵام ناداتەوە (لەوانەیە هێشتا دەست پێبکات). چاوەڕێی پەنجەرەکەی بکە، پاشان دووبارە هەوڵ بدەرەوە.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>
@@ -49,6 +53,14 @@
     <message>
         <source>Course End.</source>
         <translation>گەیشتیتە کۆتایی خولەکە.</translation>
+    </message>
+    <message>
+        <source>Courses Recovered.</source>
+        <translation>%1 خول لەگەڵ هەرچی هێشتا دەخوێنرایەوە لە بنکەی زانیارییە تێکچووەکە گەڕانەوە. فایلە تێکچووەکە بە ناوی &quot;%2&quot; لە بوخچەی زانیارییەکانی بەرنامە هەڵگیرا. بەرنامە ئێستا دووبارە دەست پێدەکاتەوە.</translation>
+    </message>
+    <message>
+        <source>Restart APP</source>
+        <translation>دووبارە دەستپێکردنەوەی بەرنامە</translation>
     </message>
 </context>
 <context>

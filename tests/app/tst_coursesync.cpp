@@ -5,6 +5,7 @@
 #include "tst_win.h"
 #include "RefCourseServer.h"
 #include "core/Globals.h"
+#include "lessons/MText.h"
 #include "library/CourseFile.h"
 #include "library/CourseStore.h"
 #include "library/WContent.h"
@@ -16,6 +17,7 @@
 #include "player/WMain.h"
 #include "player/WSlider.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -243,6 +245,46 @@ private slots:
         s.win->Course(Lid(), Cid(), false);
         QTest::qWait(200);
         QCOMPARE(s.server.Log(" refresh ").size(), 1);
+    }
+
+    // A text lesson opened while its picture is still on the way (the server holds the image
+    // back) shows the picture once it has arrived; a picture that reaches "data" another way
+    // shows when the open lesson is clicked again.
+    void textLessonShowsPictureThatArrivesLate()
+    {
+        Scene s;
+        const QJsonArray data{QJsonObject{{"type", "txt"}, {"stat", 1}, {"_id", "00000000000000000000000a"},
+                                          {"name", "Read"}, {"imgs", QJsonArray{"late.png"}},
+                                          {"text", "<p>Before</p><img src='/img/late.png'><p>Between</p>"
+                                                   "<img src='/img/other.png'><p>After</p>"}}};
+        QImage picture(200, 30, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        s.server.WriteImage("late.png", png);
+        QVERIFY(s.Make(tls.path(), Info(false), data));
+        QVERIFY(!s.server.Ctl("course?delay=2500&kind=image").isNull());
+        s.Open();
+        const QList<WContent*> rows = s.win->side->findChildren<WContent*>();
+        QCOMPARE(rows.size(), 1);
+        s.win->Start(rows[0]);
+        auto* text = static_cast<MText*>(s.win->main->text);
+        QVERIFY(text->isVisible());
+        QVERIFY(text->toPlainText().contains("Between"));
+        QVERIFY(text->images.isEmpty());
+        QVERIFY(!QFile::exists(s.storage + "/data/late.png"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(text->images.size(), 1, 15000);
+        QVERIFY(QFile::exists(s.storage + "/data/late.png"));
+        QCOMPARE(s.server.Log("/img/late.png").size(), 1);
+        QVERIFY(text->isVisible());
+
+        QVERIFY(picture.save(s.storage + "/data/other.png", "PNG"));
+        QCOMPARE(text->images.size(), 1);
+        s.win->Start(rows[0]);
+        QCOMPARE(text->images.size(), 2);
+        QCOMPARE(s.win->current, rows[0]);
     }
 
     // An answer without a document keeps info, data and sync and still records the opening;

@@ -5,10 +5,12 @@
 #include "core/Configs.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Launch.h"
 #include "ui/WDialog.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLockFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
@@ -140,6 +142,50 @@ private slots:
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Orvaplayer"));
         QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("5.3.3.33"));
         QVERIFY(QFile::exists(store.Folder() + "/kv5.db"));
+    }
+
+    // A start that cannot hand over runs only with the library's lock. While another player
+    // holds it, the start says so and ends without opening (or creating) the store.
+    void secondPlayerNeverOpensTheStore_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("lock held") << true;
+        QTest::newRow("lock free") << false;
+    }
+    void secondPlayerNeverOpensTheStore()
+    {
+        QFETCH(bool, held);
+        TestStore store;
+        QVERIFY(QDir().mkpath(store.Folder()));
+        QLockFile running(store.Folder() + "/player.lock");
+        if (held)
+            QVERIFY(running.tryLock(0));
+        Handover handover(QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "none"), "org.orvaplayer.Test");
+        QString dialogText;
+        bool window = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto* win = qobject_cast<Win*>(w)) {
+                    window = true;
+                    win->close();
+                } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+                    for (QLabel* l : dialog->findChildren<QLabel*>())
+                        dialogText += l->text();
+                    dialog->findChildren<QPushButton*>().value(0)->click();
+                }
+            }
+        });
+        QCOMPARE(Startup::Begin(handover, QString(), 200, 200), 0);
+        QCOMPARE(window, !held);
+        // In the build's first language: the store, which holds the chosen one, stays closed.
+        QCOMPARE(dialogText.contains("The player is already running on this library"), held);
+        QCOMPARE(QFile::exists(store.Folder() + "/kv5.db"), !held);
+        QCOMPARE(CONFS != nullptr, !held);
+        if (held)
+            QVERIFY(running.isLocked());
+        TestStore::Close();
     }
 
     // An unopenable store shows only the "DbErr." dialog; closing it ends start-up with no

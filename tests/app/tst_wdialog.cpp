@@ -7,10 +7,12 @@
 #include "ui/WDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTranslator>
 #include <QtTest>
 
@@ -154,6 +156,58 @@ private slots:
         QCOMPARE(Buttons(dialog).size(), 1);
         QCOMPARE(Buttons(dialog).at(0)->text(), QStringLiteral("Reset the Program"));
         QCoreApplication::removeTranslator(&english);
+    }
+
+    // "Reset the Program" keeps the store it was shown for (moved aside, unchanged), makes a
+    // new one with the courses that could be read, says how many came back and under which
+    // name the old file is kept, and restarts the program from its button.
+    void resetKeepsTheStoreAndSaysWhatCameBack()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());
+        CONFS = new Configs;
+        QSqlQuery q;
+        QVERIFY(q.exec("INSERT INTO licences (lid, user, info) VALUES ('L', '{}', '{}')"));
+        QVERIFY(q.exec("INSERT INTO courses (lid, cid, data, info, path, sync) VALUES ('L', 'C', '[]', '{}', '/c', 0)"));
+        q.finish();
+        QFile before(Database::FilePath());
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        const QString marker = store.Home() + "/restarted";
+        const QString script = store.Home() + "/relaunch.sh";
+        QFile sh(script);
+        QVERIFY(sh.open(QIODevice::WriteOnly));
+        sh.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+        sh.close();
+        sh.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Configs::relaunchProgram = script;
+        QTranslator english;
+        QVERIFY(english.load(":/qm/English"));
+        QCoreApplication::installTranslator(&english);
+        Win win;
+
+        QVERIFY(win.DbError(QSqlError("database disk image is malformed", "", QSqlError::StatementError)));
+        Buttons(OnlyVisible<WDialog>()).at(0)->click();
+        QTRY_VERIFY(OnlyVisible<WDialog>());
+        auto* dialog = OnlyVisible<WDialog>();
+        const QStringList kept = QDir(store.Folder()).entryList({"kv5@*.db"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile aside(store.Folder() + "/" + kept.first());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QVERIFY(aside.readAll() == bytes);
+        QSqlQuery check("SELECT lid, cid, path FROM courses");
+        QVERIFY(check.next());
+        QCOMPARE(check.value(2).toString(), QStringLiteral("/c"));
+        QVERIFY2(MessageLabel(dialog)->text().startsWith("<div>1 courses came back from the damaged database"),
+                 qPrintable(MessageLabel(dialog)->text()));
+        QVERIFY(MessageLabel(dialog)->text().contains("\"" + kept.first() + "\""));
+        QCOMPARE(Buttons(dialog).size(), 1);
+        QCOMPARE(Buttons(dialog).at(0)->text(), QStringLiteral("Restart the Program"));
+        Buttons(dialog).at(0)->click();
+        QTRY_VERIFY(QFile::exists(marker));
+        QCoreApplication::removeTranslator(&english);
+        Configs::relaunchProgram.clear();
     }
 };
 

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -107,6 +109,41 @@ void WriteStoreWithoutCourseKeys(const QString& path)
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+}
+
+constexpr int Positions = 600;
+
+// A store of ours in use: two courses (each with its licence, keys, folder, summary and
+// document), then what accumulates while they are used: many positions of both, queued
+// downloads, waiting uploads and a setting.
+void WriteStoreInUse()
+{
+    QVERIFY(Database::Open());
+    QSqlQuery q;
+    for (const char* c : {"A", "B"}) {
+        const QString n = QLatin1String(c);
+        // As a course is added: the licence row also gets the course's values.
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO licences (lid, user, info, tag, cpath, cdomain) VALUES "
+                                      "('L%1', '{\"exams\":[\"e%1\"]}', '{}', 'tag%1', 'cpath%1', '.cdn%1')").arg(n)));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO coursekeys (lid, cid, tag, cpath, cdomain) VALUES "
+                                      "('L%1', 'C%1', 'tag%1', 'cpath%1', '.cdn%1')").arg(n)));
+        q.prepare("INSERT INTO courses (lid, cid, data, info, path, sync, last) VALUES (?, ?, ?, ?, ?, 9, 1000)");
+        q.addBindValue("L" + n);
+        q.addBindValue("C" + n);
+        q.addBindValue(QByteArray("[\"document ") + c + "\",\"" + QByteArray(1500, c[0]) + "\"]");
+        q.addBindValue("{\"name\":\"Course " + n + "\"}");
+        q.addBindValue("/courses/" + n);
+        QVERIFY(q.exec());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES "
+                                      "('L%1', 'C%1', 'M%1', 0, 100, 'lesson %1')").arg(n)));
+    }
+    for (int i = 0; i < Positions; ++i)
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO metas (id, key, num) VALUES ('M%1-%2', 0, %2)").arg(i % 2 ? "B" : "A").arg(i)));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO uploads (body) VALUES ('report %1 %2')").arg(i).arg(QString(200, 'r'))));
+    QVERIFY(q.exec("INSERT INTO configs (key, val) VALUES ('pgain', '80')"));
+    q.finish();
+    TestStore::Close();
 }
 }
 
@@ -252,6 +289,72 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QVERIFY(!Database::Open());
+    }
+
+    // A damaged store (cut short, or a stretch overwritten) is set aside byte for byte, never
+    // deleted; the new store holds every row that could still be read, and only such rows.
+    void damagedStoreIsSetAsideAndSalvaged_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("positions");   // of Positions, the rest were on damaged pages
+        QTest::newRow("cut to half") << true << 0;
+        QTest::newRow("4 KiB overwritten in the middle") << false << Positions;
+    }
+    void damagedStoreIsSetAsideAndSalvaged()
+    {
+        QFETCH(bool, cut);
+        QFETCH(int, positions);
+        TestStore store;
+        WriteStoreInUse();
+        QFile file(store.Folder() + "/kv5.db");
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        if (cut) {
+            QVERIFY(file.resize(size / 2));
+        } else {
+            QVERIFY(file.seek(size / 2 - 2048));
+            QByteArray junk(4096, '\0');
+            for (int i = 0; i < junk.size(); ++i)
+                junk[i] = char(i * 37 + 11);
+            QCOMPARE(file.write(junk), qint64(junk.size()));
+        }
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray damaged = file.readAll();
+        file.close();
+
+        QVERIFY(Database::Open());
+        QVERIFY(Rows("PRAGMA integrity_check") != QStringList{"ok"});
+        const Database::Recovery recovery = Database::Recover();
+        QVERIFY(recovery.opened);
+        QVERIFY(recovery.salvage.opened);
+
+        // The damaged copy is kept beside the new store under a dated name, unchanged.
+        QVERIFY2(QRegularExpression("/kv5@\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.db$").match(recovery.kept).hasMatch(),
+                 qPrintable(recovery.kept));
+        QCOMPARE(QFileInfo(recovery.kept).absolutePath(), store.Folder());
+        QFile kept(recovery.kept);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll() == damaged);
+
+        // The new store is sound: both courses with folder, summary, document and keys, the
+        // learner's state, the queue, one version row, and the positions that were readable, each
+        // with its own value.
+        QCOMPARE(Rows("PRAGMA integrity_check"), QStringList{"ok"});
+        QCOMPARE(Rows("SELECT c.lid, c.cid, c.path, c.sync, c.info, substr(c.data, 1, 13), k.tag, l.user FROM courses c "
+                      "JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid JOIN licences l ON l.lid = c.lid ORDER BY c.lid"),
+                 QStringList({"LA|CA|/courses/A|9|{\"name\":\"Course A\"}|[\"document A\"|tagA|{\"exams\":[\"eA\"]}",
+                              "LB|CB|/courses/B|9|{\"name\":\"Course B\"}|[\"document B\"|tagB|{\"exams\":[\"eB\"]}"}));
+        QCOMPARE(recovery.salvage.courses, 2);
+        QCOMPARE(Rows("SELECT name FROM downloads ORDER BY id"), QStringList({"lesson A", "lesson B"}));
+        QCOMPARE(Rows("SELECT val FROM configs WHERE key = 'ver'"), QStringList{"1"});
+        QCOMPARE(Rows("SELECT count(*) FROM metas WHERE num IS NOT CAST(substr(id, 4) AS INTEGER) OR key IS NOT 0"), QStringList{"0"});
+        QCOMPARE(Rows("SELECT count(*) FROM metas"), QStringList{QString::number(positions)});
+        QCOMPARE(Rows("SELECT count(*) FROM uploads WHERE body NOT LIKE 'report % rrrrrrrrrr%'"), QStringList{"0"});
+        TestStore::Close();
+        // Opened again later, the store is an ordinary one.
+        QVERIFY(Database::Open());
+        QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"2"});
     }
 
     void resetDeletesOnlyTheStoreAndRestarts()

@@ -4,12 +4,43 @@
 #include "core/Launch.h"
 
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QtTest>
 
 #include <memory>
 
+Q_DECLARE_METATYPE(Launch::Outcome)
+
 namespace {
+// A lock file as a player that was killed leaves it: the lock's own format, naming a process
+// that has ended.
+void WriteStaleLock(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray contents;
+    {
+        QLockFile probe(path);
+        QVERIFY(probe.tryLock(0));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        contents = file.readAll();
+    }
+    QProcess gone;
+    gone.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(gone.waitForStarted());
+    const QByteArray pid = QByteArray::number(gone.processId());
+    gone.kill();
+    QVERIFY(gone.waitForFinished());
+    const int end = contents.indexOf('\n');
+    QVERIFY(end > 0);
+    contents = pid + contents.mid(end);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
 // A session bus of its own for the test's lifetime.
 struct PrivateBus {
     QProcess daemon;
@@ -137,15 +168,66 @@ private slots:
         QCOMPARE(alone.Start(QStringLiteral("/srv/demo.orvacourse")), Handover::Route::Alone);
     }
 
-    // A name held by a client that is not a player (the call is refused): the start stands
-    // alone instead of ending without opening the file.
-    void silentHolderLeavesTheStartAlone()
+    // A start that cannot hand over runs only when it takes the library's lock: a name
+    // holder that does not answer (a player still starting or busy, or a client that is not
+    // a player at all) keeps a second player off the store only while it holds the lock; a
+    // lock left by a process that is gone is taken over; without a bus the lock alone decides.
+    void lockDecidesWhenNoOneAnswers_data()
     {
-        const QString service = Launch::ServiceName(QStringLiteral("/lib/silent"));
-        QDBusConnection holder = bus->Connect(QStringLiteral("holder"));
+        QTest::addColumn<bool>("bus");
+        QTest::addColumn<QString>("lock");   // "held", "stale" or "free"
+        QTest::addColumn<Launch::Outcome>("outcome");
+        QTest::newRow("silent holder with the lock") << true << "held" << Launch::Outcome::Running;
+        QTest::newRow("silent holder without it") << true << "free" << Launch::Outcome::Run;
+        QTest::newRow("silent holder, stale lock") << true << "stale" << Launch::Outcome::Run;
+        QTest::newRow("no bus, lock held") << false << "held" << Launch::Outcome::Running;
+        QTest::newRow("no bus, stale lock") << false << "stale" << Launch::Outcome::Run;
+    }
+    void lockDecidesWhenNoOneAnswers()
+    {
+        QFETCH(bool, bus);
+        QFETCH(QString, lock);
+        QFETCH(Launch::Outcome, outcome);
+        QTemporaryDir library;
+        const QString folder = library.filePath(QStringLiteral("Orvaplayer"));   // made by Take
+        const QString service = Launch::ServiceName(folder);
+        QDBusConnection holder = this->bus->Connect(QStringLiteral("holder-") + QTest::currentDataTag());
         QVERIFY(holder.registerService(service));
-        Handover start(bus->Connect(QStringLiteral("start")), service);
-        QCOMPARE(start.Start(QStringLiteral("/srv/demo.orvacourse"), 1000), Handover::Route::Alone);
+        std::unique_ptr<LibraryLock> running;
+        if (lock == QLatin1String("held")) {
+            running = std::make_unique<LibraryLock>(folder);
+            QVERIFY(running->Take(0));
+        } else if (lock == QLatin1String("stale")) {
+            WriteStaleLock(folder + QStringLiteral("/player.lock"));
+        }
+        Handover start(bus ? this->bus->Connect(QStringLiteral("start-") + QTest::currentDataTag())
+                           : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none")),
+                       service);
+        LibraryLock mine(folder);
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(Launch::Begin(start, mine, QStringLiteral("/srv/demo.orvacourse"), 300, 300), outcome);
+        QCOMPARE(mine.Held(), outcome == Launch::Outcome::Run);
+        if (outcome == Launch::Outcome::Running) {
+            QVERIFY(waited.elapsed() >= 300);   // it waited for the holder before giving up
+            QVERIFY(running->Held());
+        }
+        holder.unregisterService(service);
+    }
+
+    // While one player holds the lock, a second lock on the same library fails and one on
+    // another library succeeds; once released, the next start takes it.
+    void lockIsPerLibrary()
+    {
+        QTemporaryDir a, b;
+        auto first = std::make_unique<LibraryLock>(a.path());
+        QVERIFY(first->Take(0));
+        LibraryLock second(a.path()), other(b.path());
+        QVERIFY(!second.Take(100));
+        QVERIFY(other.Take(0));
+        first.reset();
+        QVERIFY(second.Take(0));
+        QCOMPARE(second.Path(), a.path() + QStringLiteral("/player.lock"));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QtTest>
@@ -95,6 +96,36 @@ private slots:
         QVERIFY(text.images.isEmpty());
         QVERIFY(text.toPlainText().startsWith("Two"));
         QVERIFY(!text.toPlainText().contains("One"));
+    }
+
+    // A picture that is not in "data" yet is left out; once it has arrived, Refresh shows it
+    // where the reader is, and with nothing new it rebuilds nothing. Files that appear outside
+    // "data" (by path or by a name that climbs out) stay out.
+    void refreshShowsPicturesThatArrived()
+    {
+        Course c;
+        MText text;
+        text.resize(500, 300);
+        text.Show("Late", "<p>" + QString("Line<br/>").repeated(80) + "<img src='/img/late.png'><img src='"
+                  + c.folder + "/late-outside.png'><img src='/img/../late-escape.png'></p>", c.data);
+        QVERIFY(text.images.isEmpty());
+        QVERIFY(!text.Refresh());
+        text.verticalScrollBar()->setValue(200);
+
+        Course::Save(c.data + "/late.png", 300, Qt::green);
+        Course::Save(c.folder + "/late-outside.png", 300, Qt::red);
+        Course::Save(c.folder + "/late-escape.png", 300, Qt::red);
+        QVERIFY(text.Refresh());
+        QCOMPARE(text.images.size(), 1);
+        QCOMPARE(Width(text, 0), 300.0);
+        QCOMPARE(text.verticalScrollBar()->value(), 200);
+        QVERIFY(text.toPlainText().startsWith("Late"));
+        QVERIFY(!text.Refresh());
+
+        text.verticalScrollBar()->setValue(text.verticalScrollBar()->maximum());
+        const QImage shown = text.grab().toImage();
+        QVERIFY(HasColour(shown, Qt::green));
+        QVERIFY(!HasColour(shown, Qt::red));
     }
 
     // Only http and https links reach the system browser; a relative or file link neither

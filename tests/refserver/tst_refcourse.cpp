@@ -14,6 +14,7 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "library/CourseFile.h"
@@ -540,6 +541,23 @@ private slots:
     QVERIFY(Get("/player/" + kQuery).location.isEmpty());
   }
 
+  // A delay holds the answer back, then answers as usual (or with the status given too).
+  void delayedAnswer() {
+    QVERIFY(!Ctl(QStringLiteral("course?delay=600&kind=image")).isNull());
+    QCOMPARE(Ctl(QStringLiteral("course/list")), QByteArray("forced status=as-usual kind=image count=1 delay=600\n"));
+    QElapsedTimer clock;
+    clock.start();
+    const Answer slow = Get("/img/cover.png" + kQuery);
+    QVERIFY2(clock.elapsed() >= 600, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(slow.status, 200);
+    QVERIFY(slow.body == cover_);
+    QVERIFY(!Ctl(QStringLiteral("course?delay=300&status=503")).isNull());
+    clock.restart();
+    QCOMPARE(Get("/player/" + kQuery).status, 503);
+    QVERIFY(clock.elapsed() >= 300);
+    QCOMPARE(Ctl(QStringLiteral("course/list")), QByteArray(""));
+  }
+
   void forcedStatusRefusals_data() {
     QTest::addColumn<QString>("command");
     QTest::newRow("no status") << "course?kind=refresh";
@@ -548,6 +566,8 @@ private slots:
     QTest::newRow("unknown kind") << "course?status=500&kind=video";
     QTest::newRow("count zero") << "course?status=500&count=0";
     QTest::newRow("unknown parameter") << "course?status=500&host=3";
+    QTest::newRow("delay zero") << "course?delay=0";
+    QTest::newRow("delay too long") << "course?delay=60001&kind=image";
   }
   void forcedStatusRefusals() {
     QFETCH(QString, command);

@@ -7,6 +7,7 @@
 #include "core/Configs.h"
 #include "core/Database.h"
 #include "downloads/SDownloads.h"
+#include "media/AudioFormat.h"
 #include "player/WSlider.h"
 #include "settings/SSettings.h"
 #include "settings/SettingsRules.h"
@@ -14,10 +15,12 @@
 #include "ui/WDialog.h"
 
 #include <QAudioDeviceInfo>
+#include <QAudioOutput>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -123,7 +126,8 @@ private slots:
     }
 
     // Every control of the page, in order, with its section headings, showing the stored
-    // values; the audio devices are the platform's, after the default entry.
+    // values; the audio devices are the platform's that the player opens by name, after the
+    // default entry.
     void controlsInOrder()
     {
         Page p(Rows{{"pcont", "0"}, {"ppause", "1"}, {"pcache", "7"}, {"vlow", "1"}, {"vgpu", "1"}, {"vquality", "2"},
@@ -170,7 +174,8 @@ private slots:
 
         QStringList devices{"Default Output Device"};
         for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
-            devices << info.deviceName();
+            if (info.realm() == "default" && !devices.contains(info.deviceName()))
+                devices << info.deviceName();
         QCOMPARE(Items(p.page->device), devices);
         QCOMPARE(Items(p.page->sample), (QStringList{"Auto", "Float", "Int16", "Int32", "UInt8"}));
         QCOMPARE(Items(p.page->rate).size(), 10);
@@ -340,6 +345,58 @@ private slots:
             p.page->device->setCurrentIndex(1);
             QCOMPARE(Stored("adevice"), other);
             QCOMPARE(CONFS->adevice, other);
+        }
+    }
+
+    // Every device the box offers is the one the player then opens: choosing it stores the
+    // name, the player's choice for that setting is the device of that name (the system's
+    // default for the default entry), and that device opens and takes sound. Devices the
+    // player would not open by name (other realms) are not offered.
+    void everyOfferedDeviceIsTheOnePlayed()
+    {
+        Page p;
+        const QStringList offered = Items(p.page->device);
+        QCOMPARE(offered.value(0), QStringLiteral("Default Output Device"));
+        QVERIFY2(offered.size() >= 2, qPrintable(offered.join(", ")));   // the null sink at least
+        QCOMPARE(QStringList(offered).removeDuplicates(), 0);
+        QStringList openable;
+        for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+            if (info.realm() == "default")
+                openable << info.deviceName();
+        for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput))
+            if (!openable.contains(info.deviceName()))
+                QVERIFY2(!offered.contains(info.deviceName()), qPrintable(info.deviceName()));
+
+        for (int i = offered.size() - 1; i >= 0; --i) {
+            const QString& name = offered.at(i);
+            p.page->device->setCurrentIndex(i);
+            QCOMPARE(Stored("adevice"), name);
+            QCOMPARE(CONFS->adevice, name);
+            const QAudioDeviceInfo chosen = ChooseAudioDevice(CONFS->adevice);
+            QVERIFY2(!chosen.isNull(), qPrintable(name));
+            if (i == 0) {
+                QCOMPARE(chosen.deviceName(), QAudioDeviceInfo::defaultOutputDevice().deviceName());
+            } else {
+                QCOMPARE(chosen.deviceName(), name);
+                QCOMPARE(chosen.realm(), QStringLiteral("default"));
+            }
+            // The device opens in its preferred format and plays a tenth of a second.
+            const QAudioFormat format = chosen.preferredFormat();
+            QAudioOutput out(chosen, format);
+            QIODevice* sink = out.start();
+            QVERIFY2(sink, qPrintable(name));
+            const QByteArray silence(format.bytesForDuration(100000), '\0');
+            qint64 written = 0;
+            QElapsedTimer clock;
+            clock.start();
+            while (written < silence.size() && clock.elapsed() < 5000) {
+                written += std::max<qint64>(0, sink->write(silence.constData() + written, silence.size() - written));
+                QTest::qWait(5);
+            }
+            QCOMPARE(written, qint64(silence.size()));
+            QTRY_VERIFY(out.processedUSecs() > 0);
+            QCOMPARE(out.error(), QAudio::NoError);
+            out.stop();
         }
     }
 
