@@ -169,7 +169,7 @@ void SDownloader::OnReadyRead()
     }
     // Nothing beyond the expected total is written: a longer body is cut there and the
     // request ends, as the file is complete. What is waiting goes to the file through one
-    // block allocated per transfer, not a new array per read.
+    // block the downloader keeps, not a new array per read.
     qint64 left = std::min<qint64>(reply->bytesAvailable(), total - file->pos());
     if (left <= 0)
         return;
