@@ -81,6 +81,8 @@ void SDownloader::Begin(const QString& urlTemplate_, const QString& path_, qint6
     code = -1;
     full = false;
     idle = 0;
+    if (block.isEmpty())
+        block.resize(int(kReadBuffer));
     urlTemplate = urlTemplate_;
     path = path_;
     file->setFileName(path);
@@ -124,6 +126,7 @@ void SDownloader::Download(int f_, int n_, int r_)
     n = n_;
     r = r_;
     gained = false;
+    ranged = false;
     // The file was deleted during the pause before this request: what arrives would go into
     // a file nobody sees.
     if (Removed()) {
@@ -155,33 +158,44 @@ void SDownloader::OnReadyRead()
         return;
     }
     // A byte-range answer counts only when it starts where the request asked; any other
-    // range fails the request, which is then retried like a transport failure.
-    if (!RangeAnswer::FromOffset(*reply)) {
-        reply->abort();
-        return;
+    // range fails the request, which is then retried like a transport failure. The answer's
+    // status and headers do not change during the body, so the first block decides.
+    if (!ranged) {
+        if (!RangeAnswer::FromOffset(*reply)) {
+            reply->abort();
+            return;
+        }
+        ranged = true;
     }
     // Nothing beyond the expected total is written: a longer body is cut there and the
-    // request ends, as the file is complete.
-    const qint64 room = total - file->pos();
-    const QByteArray block = reply->read(std::min<qint64>(reply->bytesAvailable(), room));
-    if (block.isEmpty())
+    // request ends, as the file is complete. What is waiting goes to the file through one
+    // block the downloader keeps, not a new array per read.
+    qint64 left = std::min<qint64>(reply->bytesAvailable(), total - file->pos());
+    if (left <= 0)
         return;
-    qint64 written = file->write(block);
-    // A write can stop part way without an error (the volume filled up just then); the rest
-    // is tried once more, which either goes through or fails with the error it ran into.
-    if (written >= 0 && written < block.size()) {
-        const qint64 more = file->write(block.constData() + written, block.size() - written);
-        if (more > 0)
-            written += more;
-    }
-    if (written > 0) {
-        gained = true;
-        idle = 0;
-    }
-    if (written != block.size()) {
-        code = 3;
-        reply->abort();
-        return;
+    while (left > 0) {
+        const qint64 got = reply->read(block.data(), std::min<qint64>(left, block.size()));
+        if (got <= 0)
+            break;
+        left -= got;
+        qint64 written = file->write(block.constData(), got);
+        // A write can stop part way without an error (the volume filled up just then); the
+        // rest is tried once more, which either goes through or fails with the error it ran
+        // into.
+        if (written >= 0 && written < got) {
+            const qint64 more = file->write(block.constData() + written, got - written);
+            if (more > 0)
+                written += more;
+        }
+        if (written > 0) {
+            gained = true;
+            idle = 0;
+        }
+        if (written != got) {
+            code = 3;
+            reply->abort();
+            return;
+        }
     }
     if (file->pos() >= total) {
         full = true;

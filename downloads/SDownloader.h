@@ -111,7 +111,9 @@ private:
     int f = 3, n = 0, r = 0;   // the open request's layout version, server and retry count
     bool full = false;         // the file reached `total`: what else arrives is not written
     bool gained = false;       // the open request wrote at least one byte
+    bool ranged = false;       // the open request's answer starts where it asked
     int idle = 0;              // answers in a row that brought no byte
     int idleStatus = 0;        // the status of the last of them
     QString path;              // the file's path, to tell a deleted file
+    QByteArray block;          // what is read from the reply on its way to the file
 };

@@ -56,9 +56,25 @@ struct Usage {
     bool ok = false;
     double wall = 0, cpu = 0;   // seconds
     double rssMb = 0;           // peak resident set
+    QByteArray out;             // what the child printed
 };
 
-Usage Measure(const QStringList& args)
+// The peak resident set of a running process (VmHWM), in kB; 0 once it is gone.
+long PeakKb(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The child's standard output goes to outFile. Its peak RSS is read from /proc every 5 ms
+// while it runs: wait4's ru_maxrss cannot be used, as a child made by posix_spawn (vfork)
+// starts its count from this process's own peak.
+Usage Measure(const QStringList& args, const QString& outFile)
 {
     std::vector<QByteArray> bytes;
     for (const QString& a : args)
@@ -67,10 +83,11 @@ Usage Measure(const QStringList& args)
     for (QByteArray& b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
+    const QByteArray outName = QFile::encodeName(outFile);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, outName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::fflush(stdout);
     Usage u;
     const auto start = std::chrono::steady_clock::now();
@@ -82,12 +99,21 @@ Usage Measure(const QStringList& args)
     int status = 0;
     rusage ru {};
     pid_t r;
-    do r = wait4(pid, &status, 0, &ru);
-    while (r < 0 && errno == EINTR);
+    long peakKb = 0;
+    for (;;) {
+        r = wait4(pid, &status, WNOHANG, &ru);
+        if (r != 0 && !(r < 0 && errno == EINTR))
+            break;
+        peakKb = std::max(peakKb, PeakKb(pid));
+        usleep(5000);
+    }
     u.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     u.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
-    u.rssMb = ru.ru_maxrss / 1024.0;
+    u.rssMb = peakKb / 1024.0;
     u.ok = r == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    QFile printed(outFile);
+    if (printed.open(QIODevice::ReadOnly))
+        u.out = printed.readAll();
     return u;
 }
 
@@ -123,21 +149,30 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Child mode: one transfer through SDownloader, as the download list runs it.
+// Child mode: one transfer through SDownloader, as the download list runs it. Prints the
+// seconds from Start to the final report (the transfer alone: the process start and the
+// downloader's thread and network manager, made once per application run, are left out)
+// and the peak RSS in kB at the end.
 int Child(const QString& urlTemplate, const QString& path, qint64 size, quint16 proxyPort)
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort));
     int result = 1;
-    SDownloader d([&result, size](double progress, int code, int) {
+    std::chrono::steady_clock::time_point start, end;
+    SDownloader d([&result, &end](double progress, int code, int) {
         if (code != 0 || progress >= 1) {
+            end = std::chrono::steady_clock::now();
             result = progress >= 1 ? 0 : 1;
             QMetaObject::invokeMethod(qApp, [] { qApp->quit(); }, Qt::QueuedConnection);
         }
     });
+    // The downloader's own initialisation (queued by its constructor) is done before the clock.
+    QMetaObject::invokeMethod(&d, [] {}, Qt::BlockingQueuedConnection);
     d.busy = true;
     d.run = true;
+    start = std::chrono::steady_clock::now();
     d.Start(urlTemplate, path, size);
     qApp->exec();
+    std::printf("%.6f %ld\n", std::chrono::duration<double>(end - start).count(), PeakKb(getpid()));
     return result;
 }
 
@@ -305,7 +340,7 @@ int main(int argc, char** argv)
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
     std::printf("bench_download: %d repetitions per size, reference server on 127.0.0.1:%u, load %.2f\n", reps, port, load[0]);
-    std::printf("%-6s %-5s %9s %9s %9s %10s %9s\n", "size", "who", "wall s", "MB/s", "CPU s", "CPU s/GB", "RSS MB");
+    std::printf("%-6s %-5s %9s %9s %9s %9s %10s %9s\n", "size", "who", "wall s", "xfer s", "MB/s", "CPU s", "CPU s/GB", "RSS MB");
 
     QTemporaryDir scratch;
     QMap<qint64, double> ourRss;
@@ -320,35 +355,50 @@ int main(int argc, char** argv)
         const QString url = QStringLiteral("http://dl0.cdn.orvaplayer.example/") + QLatin1String(kPath)
                             + QStringLiteral("/lesson%1.kivo?r=0&f=3&v=33&bytes=0").arg(mb);
         const QString out = scratch.filePath(QStringLiteral("out.kivo"));
+        const QString printed = scratch.filePath(QStringLiteral("printed.txt"));
         const QString label = QStringLiteral("%1MB").arg(mb);
-        std::vector<double> wall[2], cpu[2], rss[2];
+        // Per side: process wall time, the transfer's own time (ours: Start to the final
+        // report; curl: its time_total), CPU, peak RSS.
+        std::vector<double> wall[2], xfer[2], cpu[2], rss[2];
         for (int rep = 0; rep < reps; ++rep)
             for (int who = 0; who < 2; ++who) {
                 QFile::remove(out);
-                const Usage u = who == 0
+                Usage u = who == 0
                     ? Measure({app.applicationFilePath(), QStringLiteral("--child"), urlTemplate, out,
-                               QString::number(bytes), QString::number(proxy)})
-                    : Measure({QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-x"),
-                               QStringLiteral("http://127.0.0.1:%1").arg(proxy), QStringLiteral("-o"), out, url});
-                const bool same = u.ok && Digest(out) == want;
+                               QString::number(bytes), QString::number(proxy)}, printed)
+                    : Measure({QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-w"),
+                               QStringLiteral("%{time_total}\\n"), QStringLiteral("-x"),
+                               QStringLiteral("http://127.0.0.1:%1").arg(proxy), QStringLiteral("-o"), out, url}, printed);
+                const QList<QByteArray> fields = u.out.trimmed().split(' ');
+                bool timed = false;
+                const double seconds = fields.value(0).toDouble(&timed);
+                if (who == 0)
+                    u.rssMb = std::max(u.rssMb, fields.value(1).toLong() / 1024.0);
+                const bool same = u.ok && timed && seconds > 0 && Digest(out) == want;
                 if (!same) {
                     std::printf("WARNING: %s fetch of %lld MB from %s failed or differs\n", who == 0 ? "our" : "curl",
                                 mb, server);
                     allOk = false;
                 }
                 wall[who].push_back(u.wall);
+                xfer[who].push_back(seconds);
                 cpu[who].push_back(u.cpu);
                 rss[who].push_back(u.rssMb);
+                double now[3] = {0, 0, 0};
+                getloadavg(now, 3);
+                std::printf("  run %d %-4s wall %.3f s, transfer %.3f s, load %.2f\n", rep + 1, who == 0 ? "ours" : "curl",
+                            u.wall, seconds, now[0]);
             }
         QFile::remove(out);
         for (int who = 0; who < 2; ++who) {
-            const double w = Median(wall[who]), c = Median(cpu[who]);
-            std::printf("%-6s %-5s %9.3f %9.1f %9.3f %10.3f %9.1f\n", qPrintable(label), who == 0 ? "ours" : "curl", w,
-                        mb / w, c, c / (mb / 1024.0), Median(rss[who]));
+            const double w = Median(wall[who]), x = Median(xfer[who]), c = Median(cpu[who]);
+            std::printf("%-6s %-5s %9.3f %9.3f %9.1f %9.3f %10.3f %9.1f\n", qPrintable(label), who == 0 ? "ours" : "curl", w,
+                        x, mb / x, c, c / (mb / 1024.0), Median(rss[who]));
         }
-        const double ratio = Median(wall[1]) / Median(wall[0]);
-        std::printf("%-6s throughput ours/curl %.2f (target >= 0.8: %s)\n", qPrintable(label), ratio,
-                    ratio >= 0.8 ? "met" : "NOT met");
+        const double ratio = Median(xfer[1]) / Median(xfer[0]);
+        const double whole = Median(wall[1]) / Median(wall[0]);
+        std::printf("%-6s throughput ours/curl %.2f (target >= 0.8: %s); whole processes, start included: %.2f\n",
+                    qPrintable(label), ratio, ratio >= 0.8 ? "met" : "NOT met", whole);
         return Median(rss[0]);
     };
     for (qint64 mb : sizes)
@@ -368,7 +418,7 @@ int main(int argc, char** argv)
         allOk = false;
     } else {
         std::printf("\nnginx from dist/nginx/orva-content.conf on 127.0.0.1:%u, the same files:\n", nginxPort);
-        std::printf("%-6s %-5s %9s %9s %9s %10s %9s\n", "size", "who", "wall s", "MB/s", "CPU s", "CPU s/GB", "RSS MB");
+        std::printf("%-6s %-5s %9s %9s %9s %9s %10s %9s\n", "size", "who", "wall s", "xfer s", "MB/s", "CPU s", "CPU s/GB", "RSS MB");
         const qint64 largest = *std::max_element(sizes.begin(), sizes.end());
         const double nginxRss = runSize(largest, nginxPort, "nginx");
         std::printf("peak RSS ours from nginx: %.1f MB (from the reference server %.1f MB)\n", nginxRss,

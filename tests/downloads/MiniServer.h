@@ -35,11 +35,12 @@ public:
     struct Action {
         // Drop: headers, then the connection closes; Untrusted (a TLS connection only): the
         // handshake offers a certificate of a CA nobody trusts, and no request arrives;
-        // Trickle: the whole body, in pieces 50 ms apart.
-        enum Kind { Serve, Status, Drop, Close, Stall, Extra, Hold, Untrusted, Trickle } kind = Serve;
+        // Trickle: the whole body, in pieces 50 ms apart; Range: a 206 whose Content-Range
+        // (and body) starts `bytes` away from the offset asked for.
+        enum Kind { Serve, Status, Drop, Close, Stall, Extra, Hold, Untrusted, Trickle, Range } kind = Serve;
         int status = 200;   // Status: the status (body "refused", Location for 3xx)
         qint64 bytes = 0;   // Close, Hold: body bytes before closing or going silent; Extra: bytes
-                            // beyond the file; Trickle: the size of a piece
+                            // beyond the file; Trickle: the size of a piece; Range: the shift
     };
 
     QByteArray file;            // what is served
@@ -159,6 +160,14 @@ private:
         case Action::Extra:
             body += QByteArray(int(action.bytes), 'E');
             break;
+        case Action::Range: {
+            const qint64 start = qBound<qint64>(0, from + action.bytes, file.size() - 1);
+            body = file.mid(int(start));
+            head = "HTTP/1.1 206 Partial Content\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n"
+                   "Content-Range: bytes " + QByteArray::number(start) + "-" + QByteArray::number(file.size() - 1) + "/"
+                   + QByteArray::number(file.size()) + "\r\n";
+            break;
+        }
         default:
             break;
         }

@@ -210,6 +210,35 @@ private slots:
         QCOMPARE(waits, 0);
     }
 
+    // A 206 counts only when its range starts where the request asked, for every request of
+    // the transfer, whatever number of blocks its body comes in: one from elsewhere writes
+    // nothing and is retried after the pause (the next scheme), and the file ends exact.
+    void rangeAnswers_data()
+    {
+        QTest::addColumn<qint64>("shift");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("from the offset") << qint64(0) << 1;
+        QTest::newRow("one byte late") << qint64(1) << 2;
+        QTest::newRow("from the start of the file") << qint64(-1000) << 2;
+    }
+    void rangeAnswers()
+    {
+        QFETCH(qint64, shift);
+        QFETCH(int, requests);
+        QVERIFY(Write(path, server.file.left(1000)));
+        // After a 200 cut short, the retry is answered by a range too: checked afresh.
+        server.script = {{MiniServer::Action::Close, 200, 5000}, {MiniServer::Action::Range, 200, shift}};
+        QVERIFY(Run(server.file.size()));
+        QCOMPARE(server.requests.size(), requests + 1);
+        QCOMPARE(server.requests[1].Param(QStringLiteral("bytes")), QStringLiteral("6000"));
+        QCOMPARE(server.requests.last().Param(QStringLiteral("bytes")), QStringLiteral("6000"));
+        QCOMPARE(waits, requests);
+        for (const Report& r : reports->All())
+            QCOMPARE(r.code, r.progress < 1 ? 0 : -1);
+        QCOMPARE(reports->Last().progress, 1.0);
+        QVERIFY(Read(path) == server.file);
+    }
+
     // Answers that bring no byte are not asked for again at once, without end: an empty
     // answer (the server's file is shorter than expected) is retried after the pause like a
     // transport failure; a 3xx naming the server it came from moves at once; a 400 empties
