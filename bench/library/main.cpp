@@ -1,0 +1,677 @@
+// bench_library: big courses and a big library in the real window under an X server.
+//
+// The parent runs one child process per case, so every case starts from a fresh process,
+// a fresh store in a temporary folder and a window of its own, and its memory growth is its
+// own. A child prints "FIG key value" lines; the parent gathers them into a table with the
+// cost per 1,000 rows and the targets.
+//
+// Cases:
+//   page N refresh — a course whose stored document is empty; the refresh answer carries a
+//                    document of N rows. Click (Win::Course) to the page shown and idle.
+//   page N stored  — the document of N rows is stored; the answer carries none. Click to
+//                    the page shown and idle, then the first expand of a segment (a click
+//                    on its header), search keystrokes, and scrolling through the page.
+//   list C         — a library of C courses (each with a stored document): the course list
+//                    built and idle, and search keystrokes on it.
+//
+// Time is wall time on the window's thread (QElapsedTimer, ms); "idle" is the moment the
+// event loop has no posted event left and is about to wait. Memory is the resident set
+// (/proc/self/statm, MiB). CPU is the process's user + system time (getrusage, ms).
+#include "Answerer.h"
+#include "Document.h"
+
+#include "app/Startup.h"
+#include "app/Win.h"
+#include "core/Configs.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "library/CourseDocument.h"
+#include "library/CourseFile.h"
+#include "library/CourseServer.h"
+#include "library/CourseStore.h"
+#include "library/SCourse.h"
+#include "library/SCourses.h"
+#include "library/WCourse.h"
+#include "library/WSegment.h"
+#include "library/WSide.h"
+#include "ui/BButton.h"
+#include "ui/WLoad.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+#include <QtTest/QTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QElapsedTimer Clock;
+
+double Now() { return Clock.nsecsElapsed() / 1e6; }
+
+double RssMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double CpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+void Fig(const char* key, double value) { std::printf("FIG %s %.3f\n", key, value); std::fflush(stdout); }
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs the event loop until it has nothing posted left and is about to wait.
+void Idle()
+{
+    QEventLoop loop;
+    QMetaObject::Connection c = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                                 &loop, &QEventLoop::quit, Qt::DirectConnection);
+    loop.exec();
+    QObject::disconnect(c);
+}
+
+// Runs the event loop until done() holds or ms have passed; false on time-out.
+bool Until(const std::function<bool()>& done, int ms = 120000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+const QByteArray Lid = BenchDoc::Id(1, 1);
+
+// A store in a temporary folder, the settings and the language as a start makes them, and
+// the course server stand-in.
+struct Scene {
+    QTemporaryDir home;
+    std::unique_ptr<QTranslator> translator;
+    Answerer server{Clock};
+    Win* win = nullptr;
+
+    bool Make()
+    {
+        if (!home.isValid())
+            return false;
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+        QCoreApplication::setApplicationName(QString::fromLatin1(App::Name));
+        Startup::PrepareApplication();
+        if (!Database::Open())
+            return false;
+        Startup::LoadSettings();
+        translator = Startup::InstallLanguage();
+        const quint16 port = server.Begin();
+        if (!port)
+            return false;
+        API = QStringLiteral("http://127.0.0.1:%1/?p=2&v=%2&u=%3").arg(port).arg(App::Build).arg(App::Publisher());
+        return true;
+    }
+
+    bool Window()
+    {
+        win = new Win;
+        win->show();
+        if (!QTest::qWaitForWindowExposed(win, 20000))
+            return false;
+        Idle();
+        return true;
+    }
+
+    // Adds course n with its storage folder under the temporary folder.
+    bool Add(int n)
+    {
+        CourseFile file;
+        file.lid = Lid;
+        file.cid = BenchDoc::Id(n, 2);
+        file.tag = "0123456789abcdef";
+        file.cpath = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+        file.cdomain = QStringLiteral(".cdn.example");
+        file.info = BenchDoc::Summary(n);
+        QSqlError error;
+        const QString folder = home.filePath(QStringLiteral("course%1").arg(n));
+        return CourseStore::Add(file, folder, &error) == CourseStore::AddResult::Added;
+    }
+
+    ~Scene()
+    {
+        delete win;
+        delete CONFS;
+        CONFS = nullptr;
+    }
+};
+
+// One keystroke of a search: the key into the line edit, then what the search box does when
+// its wait ends (the page's Search with the lower-cased text, the list shown again), to idle.
+double Keystroke(WSPane* pane, QChar key)
+{
+    const double t0 = Now();
+    QTest::keyClick(pane->edit, key.toLatin1());
+    pane->timer.stop();
+    pane->Search(pane->edit->text().toLower());
+    pane->spinner->Show(1);
+    pane->scroll->show();
+    Idle();
+    return Now() - t0;
+}
+
+// Types text into the pane's search box, one keystroke at a time; prints the median and the
+// slowest keystroke, then the search closed again.
+void TypeSearch(WSPane* pane, const QString& text, const char* prefix)
+{
+    QTest::mouseClick(pane->searchButton, Qt::LeftButton);
+    Idle();
+    std::vector<double> keys;
+    for (QChar c : text)
+        keys.push_back(Keystroke(pane, c));
+    Fig((QByteArray(prefix) + "key_first_ms").constData(), keys.front());
+    Fig((QByteArray(prefix) + "key_median_ms").constData(), Median(keys));
+    Fig((QByteArray(prefix) + "key_max_ms").constData(), *std::max_element(keys.begin(), keys.end()));
+    // Closing: the close button shows everything; its emptying of the line edit is a change
+    // whose wait then ends with the empty query once more.
+    const double t0 = Now();
+    QTest::mouseClick(pane->closeButton, Qt::LeftButton);
+    pane->timer.stop();
+    pane->Search(QString());
+    pane->spinner->Show(1);
+    pane->scroll->show();
+    Idle();
+    Fig((QByteArray(prefix) + "close_ms").constData(), Now() - t0);
+}
+
+// Scrolls the pane from top to bottom a page at a time, each step to idle.
+void ScrollThrough(WPane* pane, const char* prefix)
+{
+    QScrollBar* bar = pane->scroll->verticalScrollBar();
+    bar->setValue(0);
+    Idle();
+    const double t0 = Now();
+    double worst = 0;
+    int steps = 0;
+    while (bar->value() < bar->maximum()) {
+        const double s0 = Now();
+        bar->setValue(bar->value() + std::max(1, bar->pageStep()));
+        Idle();
+        worst = std::max(worst, Now() - s0);
+        ++steps;
+    }
+    Fig((QByteArray(prefix) + "scroll_ms").constData(), Now() - t0);
+    Fig((QByteArray(prefix) + "scroll_steps").constData(), steps);
+    Fig((QByteArray(prefix) + "scroll_step_max_ms").constData(), worst);
+    bar->setValue(0);
+    Idle();
+}
+
+QList<WSegment*> Segments(SCourse* page)
+{
+    QList<WSegment*> list;
+    for (WSegment* s : page->findChildren<WSegment*>())
+        if (s->isVisible())
+            list << s;
+    return list;
+}
+
+int PageChild(int rows, bool stored, bool expandAll)
+{
+    Scene scene;
+    if (!scene.Make() || !scene.Add(1))
+        return 2;
+    const QByteArray cid = BenchDoc::Id(1, 2);
+    const QJsonObject summary = BenchDoc::Summary(1);
+    const QJsonArray content = BenchDoc::Content(rows);
+    const QByteArray answer = BenchDoc::Answer(summary, content);
+    Fig("doc_kib", answer.size() / 1024.0);
+
+    if (stored) {
+        if (CourseStore::StoreDocument(Lid, cid, QJsonDocument(summary).toJson(QJsonDocument::Compact),
+                                       QJsonDocument(content).toJson(QJsonDocument::Compact), 1765000000000)
+                .type() != QSqlError::NoError)
+            return 2;
+        scene.server.SetRefresh("{}");
+    } else {
+        // The parts of handling the answer, alone: parsing it, reading the document into
+        // values, and the JSON texts and the statement that store it.
+        std::vector<double> parse, read, store;
+        for (int i = 0; i < 3; ++i) {
+            double t0 = Now();
+            const CourseServer::Answer a = CourseServer::ReadAnswer(answer);
+            parse.push_back(Now() - t0);
+            t0 = Now();
+            const CourseDocument doc = CourseDocument::Read(a.info, a.data, QJsonObject());
+            read.push_back(Now() - t0);
+            t0 = Now();
+            const QSqlError e = CourseStore::StoreDocument(Lid, cid, QJsonDocument(a.info).toJson(QJsonDocument::Compact),
+                                                           QJsonDocument(a.data).toJson(QJsonDocument::Compact), a.sync);
+            store.push_back(Now() - t0);
+            if (e.type() != QSqlError::NoError || doc.items.size() != rows)
+                std::printf("WARNING: answer parts: %s, %d items\n", qPrintable(e.text()), int(doc.items.size()));
+        }
+        Fig("parse_ms", Median(parse));
+        Fig("read_ms", Median(read));
+        Fig("store_ms", Median(store));
+        // The course goes back to never refreshed, so the window's answer carries it anew.
+        CourseStore::StoreDocument(Lid, cid, QJsonDocument(summary).toJson(QJsonDocument::Compact), "[]", 0);
+        scene.server.SetRefresh(answer);
+    }
+    if (!scene.Window())
+        return 3;
+
+    const double rss0 = RssMiB(), cpu0 = CpuMs(), t0 = Now();
+    scene.win->Course(Lid, cid, false);
+    WSide* side = scene.win->side;
+    const bool shown = Until([side] { return side->course && side->course->isVisible() && side->isEnabled(); });
+    const double tShown = Now();
+    Idle();
+    const double tIdle = Now();
+    Fig("open_shown_ms", tShown - t0);
+    Fig("open_idle_ms", tIdle - t0);
+    Fig("open_cpu_ms", CpuMs() - cpu0);
+    Fig("open_mib", RssMiB() - rss0);
+    if (!stored)
+        Fig("answer_to_idle_ms", tIdle - scene.server.LastAnswered());
+    if (!shown) {
+        std::printf("WARNING: the course page did not show\n");
+        return 4;
+    }
+    SCourse* page = side->course;
+    if (page->document.items.size() != rows)
+        std::printf("WARNING: the page holds %d items, not %d\n", int(page->document.items.size()), rows);
+    if (!stored)
+        return 0;
+
+    // The first expand of a segment: a click on its header.
+    QList<WSegment*> segments = Segments(page);
+    if (segments.isEmpty()) {
+        std::printf("WARNING: no segment on the page\n");
+        return 4;
+    }
+    WSegment* first = segments.front();
+    const double rssE = RssMiB();
+    double t = Now();
+    QTest::mouseClick(first->head, Qt::LeftButton, {}, first->head->rect().center());
+    Idle();
+    Fig("expand_ms", Now() - t);
+    Fig("expand_mib", RssMiB() - rssE);
+    if (!first->expanded)
+        std::printf("WARNING: the segment did not open\n");
+    QTest::mouseClick(first->head, Qt::LeftButton, {}, first->head->rect().center());
+    Idle();
+
+    // A word typed into the search box: the first letter matches nearly every row.
+    TypeSearch(page, QStringLiteral("step 17"), "");
+    ScrollThrough(page, "");
+
+    if (expandAll) {
+        // Every segment opened (each by its header) and the whole page scrolled through.
+        const double rssA = RssMiB();
+        t = Now();
+        for (WSegment* s : Segments(page)) {
+            QTest::mouseClick(s->head, Qt::LeftButton, {}, s->head->rect().center());
+            QCoreApplication::processEvents();
+        }
+        Idle();
+        Fig("expand_all_ms", Now() - t);
+        Fig("expand_all_mib", RssMiB() - rssA);
+        ScrollThrough(page, "open_");
+    }
+    return 0;
+}
+
+int ListChild(int courses, int rowsEach)
+{
+    Scene scene;
+    if (!scene.Make())
+        return 2;
+    // The window starts on an empty library; the courses enter the store afterwards, so the
+    // list is built from nothing when it is opened.
+    if (!scene.Window())
+        return 3;
+    const QByteArray data = QJsonDocument(BenchDoc::Content(rowsEach)).toJson(QJsonDocument::Compact);
+    const double a0 = Now();
+    for (int n = 1; n <= courses; ++n) {
+        const QByteArray cid = BenchDoc::Id(n, 2);
+        if (!scene.Add(n)
+            || CourseStore::StoreDocument(Lid, cid, QJsonDocument(BenchDoc::Summary(n)).toJson(QJsonDocument::Compact),
+                                          data, 1765000000000)
+                   .type() != QSqlError::NoError)
+            return 2;
+        // Two courses in three were opened before, at different times.
+        if (n % 3)
+            CourseStore::Opened(Lid, cid, 1765000000000 + n);
+    }
+    Fig("list_fill_ms", Now() - a0);
+    Fig("list_db_kib", QFileInfo(scene.home.filePath(QStringLiteral("Orvaplayer/kv5.db"))).size() / 1024.0);
+
+    // What the list's plain parts cost alone: the library's query, every stored document read
+    // into values, and the learner's progress and last lesson of every course.
+    double t0 = Now();
+    QSqlError error;
+    const QList<CourseStore::Entry> all = CourseStore::List(&error);
+    Fig("list_query_ms", Now() - t0);
+    t0 = Now();
+    int items = 0;
+    for (const CourseStore::Entry& e : all) {
+        CourseStore::Record r;
+        CourseStore::Read(e.lid, e.cid, &r, &error);
+        items += CourseDocument::Read(r.info, r.data, r.user).items.size();
+    }
+    Fig("list_docs_ms", Now() - t0);
+    t0 = Now();
+    for (const CourseStore::Entry& e : all)
+        items += CourseStore::ReadProgress(e.lid, e.cid, nullptr).size() + CourseStore::ReadLearner(e.lid, e.cid).rate;
+    Fig("list_learner_ms", Now() - t0);
+    if (items != courses * (rowsEach - 1))
+        std::printf("WARNING: %d items read\n", items);
+
+    WSide* side = scene.win->side;
+    double rss0 = RssMiB(), cpu0 = CpuMs();
+    t0 = Now();
+    side->Home();
+    // Shown: the list built and its first paint done (one turn of the event loop); what the
+    // list leaves for later runs after that.
+    QCoreApplication::processEvents();
+    Fig("list_idle_ms", Now() - t0);
+    Fig("list_cpu_ms", CpuMs() - cpu0);
+    // Then until every entry shows its "n of m done" line (each course has items), with the
+    // longest time the event loop was kept from a 5 ms timer meanwhile.
+    const QList<WCourse*> entries = side->courses->content->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
+    double lastTick = Now(), stall = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        stall = std::max(stall, Now() - lastTick);
+        lastTick = Now();
+    });
+    ticker.start(5);
+    if (!Until([&entries] {
+            return std::all_of(entries.begin(), entries.end(), [](WCourse* c) { return c->tally->isVisible(); });
+        }))
+        std::printf("WARNING: not every entry shows its tally\n");
+    Idle();
+    ticker.stop();
+    stall = std::max(stall, Now() - lastTick);
+    Fig("list_complete_ms", Now() - t0);
+    Fig("list_stall_ms", stall);
+    Fig("list_complete_cpu_ms", CpuMs() - cpu0);
+    Fig("list_mib", RssMiB() - rss0);
+    if (entries.size() != courses)
+        std::printf("WARNING: the list shows %d courses, not %d\n", int(entries.size()), courses);
+
+    // The list built again, as when a course page is left.
+    t0 = Now();
+    side->Home();
+    Idle();
+    Fig("list_again_ms", Now() - t0);
+    // Searching and scrolling once every entry is complete.
+    Until([side] {
+        const QList<WCourse*> all = side->courses->content->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
+        return std::all_of(all.begin(), all.end(), [](WCourse* c) { return c->tally->isVisible(); });
+    });
+
+    TypeSearch(side->courses, QStringLiteral("course 12"), "list_");
+    ScrollThrough(side->courses, "list_");
+    return 0;
+}
+
+// ---- the parent ----
+
+QMap<QString, double> RunChild(const QStringList& args)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The plain event dispatcher: it says "about to block" only when nothing is posted.
+    env.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    QMap<QString, double> figures;
+    if (!child.waitForFinished(30 * 60 * 1000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("FIG ")) {
+            const QList<QByteArray> f = line.split(' ');
+            figures.insert(QString::fromLatin1(f.value(1)), f.value(2).toDouble());
+        } else if (!line.trimmed().isEmpty()) {
+            std::printf("  [%s] %s\n", qPrintable(args.join(' ')), line.constData());
+        }
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        std::printf("WARNING: child %s ended with %d\n", qPrintable(args.join(' ')), child.exitCode());
+    return figures;
+}
+
+QString F(const QMap<QString, double>& m, const char* key, int decimals = 0)
+{
+    const QString k = QString::fromLatin1(key);
+    return m.contains(k) ? QString::number(m.value(k), 'f', decimals) : QStringLiteral("-");
+}
+
+// Least-squares slope of y over x (per 1,000 x).
+double Slope(const std::vector<double>& x, const std::vector<double>& y)
+{
+    const double n = double(x.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        sx += x[i];
+        sy += y[i];
+        sxx += x[i] * x[i];
+        sxy += x[i] * y[i];
+    }
+    const double d = n * sxx - sx * sx;
+    return d == 0 ? 0 : 1000.0 * (n * sxy - sx * sy) / d;
+}
+
+int Targets(const QList<QString>& lines, int missed)
+{
+    std::printf("\nTargets\n");
+    for (const QString& l : lines)
+        std::printf("  %s\n", qPrintable(l));
+    std::printf("%d target(s) not met\n", missed);
+    return 0;
+}
+
+int Parent(const QStringList& args)
+{
+    QList<int> sizes{200, 2000, 5000, 20000};
+    int courses = 500, rowsEach = 200, expandAllUpTo = 5000;
+    QString display = QStringLiteral(":92");
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows")) {
+            sizes.clear();
+            for (const QString& s : args[i + 1].split(','))
+                sizes << s.toInt();
+        } else if (args[i] == QLatin1String("--courses")) {
+            courses = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--course-rows")) {
+            rowsEach = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--expand-all-up-to")) {
+            expandAllUpTo = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--display")) {
+            display = args[i + 1];
+        }
+    }
+
+    // An X server of our own when none is set.
+    QProcess xvfb;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!xvfb.waitForStarted(5000)) {
+            std::printf("Xvfb could not be started\n");
+            return 1;
+        }
+        QThread::msleep(1500);
+        qputenv("DISPLAY", display.toLocal8Bit());
+    }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("bench_library: load average %.2f, DISPLAY %s\n", load[0], qgetenv("DISPLAY").constData());
+
+    QMap<int, QMap<QString, double>> refresh, stored;
+    for (int n : sizes) {
+        std::printf("rows %d: refresh ...\n", n);
+        std::fflush(stdout);
+        refresh[n] = RunChild({QStringLiteral("--child"), QStringLiteral("page"), QString::number(n), QStringLiteral("refresh")});
+        std::printf("rows %d: stored ...\n", n);
+        std::fflush(stdout);
+        stored[n] = RunChild({QStringLiteral("--child"), QStringLiteral("page"), QString::number(n), QStringLiteral("stored"),
+                              n <= expandAllUpTo ? QStringLiteral("all") : QStringLiteral("-")});
+    }
+    std::printf("course list of %d courses (%d rows each) ...\n", courses, rowsEach);
+    std::fflush(stdout);
+    const QMap<QString, double> list =
+        RunChild({QStringLiteral("--child"), QStringLiteral("list"), QString::number(courses), QString::number(rowsEach)});
+
+    std::printf("\nThe course page (ms to idle after the click; MiB resident growth)\n");
+    std::printf("%7s %8s | %9s %9s %7s %8s %7s %7s %7s | %9s %7s %8s | %7s %8s %8s %8s %9s | %9s %8s\n", "rows",
+                "doc KiB", "refresh", "answer>", "MiB", "parse", "read", "store", "cpu", "stored", "MiB", "cpu", "expand",
+                "key med", "key max", "close", "scroll", "open all", "MiB");
+    std::vector<double> xs, openMs, openMib, refreshMs, refreshMib, keyMs;
+    for (int n : sizes) {
+        const auto& r = refresh[n];
+        const auto& s = stored[n];
+        std::printf("%7d %8s | %9s %9s %7s %8s %7s %7s %7s | %9s %7s %8s | %7s %8s %8s %8s %9s | %9s %8s\n", n,
+                    qPrintable(F(r, "doc_kib")), qPrintable(F(r, "open_idle_ms")), qPrintable(F(r, "answer_to_idle_ms")),
+                    qPrintable(F(r, "open_mib", 1)), qPrintable(F(r, "parse_ms", 1)), qPrintable(F(r, "read_ms", 1)),
+                    qPrintable(F(r, "store_ms", 1)), qPrintable(F(r, "open_cpu_ms")), qPrintable(F(s, "open_idle_ms")),
+                    qPrintable(F(s, "open_mib", 1)), qPrintable(F(s, "open_cpu_ms")), qPrintable(F(s, "expand_ms", 1)),
+                    qPrintable(F(s, "key_median_ms", 1)), qPrintable(F(s, "key_max_ms", 1)), qPrintable(F(s, "close_ms", 1)),
+                    qPrintable(F(s, "scroll_ms") + "/" + F(s, "scroll_steps")), qPrintable(F(s, "expand_all_ms")),
+                    qPrintable(F(s, "expand_all_mib", 1)));
+        xs.push_back(n);
+        openMs.push_back(s.value("open_idle_ms"));
+        openMib.push_back(s.value("open_mib"));
+        refreshMs.push_back(r.value("open_idle_ms"));
+        refreshMib.push_back(r.value("open_mib"));
+        keyMs.push_back(s.value("key_max_ms"));
+    }
+    std::printf("columns: refresh = click to idle, the answer carrying the document; answer> = from the answer's last\n"
+                "byte written to idle; parse/read/store = the answer parsed, read into the document, stored (alone,\n"
+                "median of 3); stored = click to idle from the stored document; expand = first expand of a segment\n"
+                "(header click); key = one search keystroke to idle over \"step 17\"; close = the search closed;\n"
+                "scroll = the page (segments closed) scrolled through a page step at a time / steps; open all =\n"
+                "every segment opened by its header, then the page scrolled through:");
+    for (int n : sizes)
+        std::printf(" %d: %s ms/%s steps;", n, qPrintable(F(stored[n], "open_scroll_ms")), qPrintable(F(stored[n], "open_scroll_steps")));
+    std::printf("\n");
+    if (xs.size() >= 2) {
+        std::printf("\nSlope per 1,000 rows (least squares over %d sizes): stored %.1f ms %.1f MiB; refresh %.1f ms %.1f MiB; "
+                    "keystroke %.2f ms\n",
+                    int(xs.size()), Slope(xs, openMs), Slope(xs, openMib), Slope(xs, refreshMs), Slope(xs, refreshMib),
+                    Slope(xs, keyMs));
+        // Linear or better: the cost per row of the largest size is not above the smallest's
+        // by more than a quarter.
+        const double first = openMs.front() / xs.front(), last = openMs.back() / xs.back();
+        std::printf("ms per row: %.3f at %d rows, %.3f at %d rows (%s)\n", first, int(xs.front()), last, int(xs.back()),
+                    last <= first * 1.25 ? "linear or better" : "worse than linear");
+    }
+
+    std::printf("\nThe course list: %s courses of %d rows, %s KiB store; alone: the query %s ms, every document read\n"
+                "%s ms, every progress %s ms. Shown %s ms (cpu %s ms); every entry with its tally %s ms (cpu %s ms, longest\n"
+                "stall of the event loop meanwhile %s ms),\n"
+                "+%s MiB; built again %s ms; search keystroke median %s ms, max %s ms, close %s ms; scrolled through in\n"
+                "%s ms / %s steps\n",
+                qPrintable(QString::number(courses)), rowsEach, qPrintable(F(list, "list_db_kib")),
+                qPrintable(F(list, "list_query_ms")), qPrintable(F(list, "list_docs_ms")), qPrintable(F(list, "list_learner_ms")),
+                qPrintable(F(list, "list_idle_ms")), qPrintable(F(list, "list_cpu_ms")), qPrintable(F(list, "list_complete_ms")),
+                qPrintable(F(list, "list_complete_cpu_ms")), qPrintable(F(list, "list_stall_ms")), qPrintable(F(list, "list_mib", 1)), qPrintable(F(list, "list_again_ms")),
+                qPrintable(F(list, "list_key_median_ms", 1)), qPrintable(F(list, "list_key_max_ms", 1)),
+                qPrintable(F(list, "list_close_ms", 1)), qPrintable(F(list, "list_scroll_ms")), qPrintable(F(list, "list_scroll_steps")));
+
+    QList<QString> lines;
+    int missed = 0;
+    auto target = [&](const QString& what, bool known, double value, double limit, const char* unit) {
+        const bool met = known && value <= limit;
+        if (!met)
+            ++missed;
+        lines << QStringLiteral("%1: %2 %3 (target <= %4) %5")
+                     .arg(what, known ? QString::number(value, 'f', 1) : QStringLiteral("-"), QString::fromLatin1(unit))
+                     .arg(limit)
+                     .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"));
+    };
+    for (int n : {5000, 20000}) {
+        if (!sizes.contains(n))
+            continue;
+        const double ms = n == 5000 ? 250 : 1000, mib = n == 5000 ? 40 : 120;
+        for (auto* m : {&refresh, &stored}) {
+            const QString from = m == &refresh ? QStringLiteral("refresh answer") : QStringLiteral("stored document");
+            const auto& f = (*m)[n];
+            target(QStringLiteral("%1 rows, page from the %2").arg(n).arg(from), f.contains("open_idle_ms"),
+                   f.value("open_idle_ms"), ms, "ms");
+            target(QStringLiteral("%1 rows, memory growth from the %2").arg(n).arg(from), f.contains("open_mib"),
+                   f.value("open_mib"), mib, "MiB");
+        }
+    }
+    if (sizes.contains(5000))
+        target(QStringLiteral("5000 rows, slowest search keystroke"), stored[5000].contains("key_max_ms"),
+               stored[5000].value("key_max_ms"), 50, "ms");
+    target(QStringLiteral("%1-course list shown").arg(courses), list.contains("list_idle_ms"), list.value("list_idle_ms"),
+           300, "ms");
+    Targets(lines, missed);
+
+    if (xvfb.state() != QProcess::NotRunning) {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Clock.start();
+    if (argc > 2 && QByteArray(argv[1]) == "--child") {
+        Startup::PrepareToolkit();
+        QApplication app(argc, argv);
+        const QStringList a = QCoreApplication::arguments();
+        if (a.value(2) == QLatin1String("page"))
+            return PageChild(a.value(3).toInt(), a.value(4) == QLatin1String("stored"), a.value(5) == QLatin1String("all"));
+        if (a.value(2) == QLatin1String("list"))
+            return ListChild(a.value(3).toInt(), a.value(4).toInt());
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    return Parent(QCoreApplication::arguments().mid(1));
+}
