@@ -583,7 +583,7 @@ private slots:
         QJsonArray content{QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", "Intro"}}};
         for (int s = 0; s < 3; ++s) {
             content.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", QString("S%1").arg(s)},
-                                       {"desc", QString("About part %1").arg(s)}});
+                                       {"desc", QString("About chapter %1").arg(s)}});
             for (int k = 0; k < 4; ++k)
                 content.append(QJsonObject{{"type", "vid"}, {"stat", 1}, {"cdn", QJsonArray{1}},
                                            {"name", QString("L%1.%2").arg(s).arg(k)}, {"time", 60000 * (k + 1)}});
@@ -601,7 +601,7 @@ private slots:
         WSegment* middle = page->segments[1];
         QTest::mouseClick(middle->head, Qt::LeftButton);
         QVERIFY(middle->expanded);
-        QVERIFY(middle->desc && ShownText(middle->desc).contains("About part 1"));
+        QVERIFY(middle->desc && ShownText(middle->desc).contains("About chapter 1"));
         QCOMPARE(page->content->findChildren<WContent*>().size(), 5);
         for (int k = 0; k < 4; ++k) {
             WContent* row = page->Made(5 + k);
