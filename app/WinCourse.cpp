@@ -125,11 +125,9 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
             // Continuing starts once the cover is up, so the cover does not cover the lesson.
             if (!continuing || !side->course)
                 return;
-            for (WContent* row : side->course->rows)
-                if (!last.isEmpty() && row->mid == last && row->kind != WContent::EXAM) {
-                    Start(row);
-                    break;
-                }
+            SCourse* page = side->course;
+            if (WContent* row = page->Row(ContentIndex::Lesson(page->document, last)))
+                Start(row);
             continuing = false;
         });
         Images(content);

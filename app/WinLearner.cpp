@@ -63,12 +63,7 @@ void Win::ShowMarks()
 
 bool Win::Passed(int index) const
 {
-    if (!side->course)
-        return false;
-    if (const WContent* row = side->course->Row(index))
-        return row->kind == WContent::EXAM && static_cast<const WExam*>(row)->passed;
-    const CourseDocument& doc = side->course->document;
-    return index >= 0 && index < doc.items.size() && doc.items[index].exam.passed;
+    return side->course && side->course->Passed(index);
 }
 
 void Win::Continue(const QByteArray& lid, const QByteArray& cid)

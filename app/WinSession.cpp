@@ -72,7 +72,10 @@ void Win::Start(WContent* item)
     Stop(false, false);
     main->Loading(0, QString());
 
-    examItem = item->exam;
+    // A row of the page asks the page, which knows the gate even when the exam's row is not
+    // made yet; a row made on its own carries its gate.
+    SCourse* page = side->course;
+    examItem = page && page->IndexOf(item) >= 0 ? page->Gate(item) : item->exam;
     if (examItem && examItem->kind == WContent::EXAM && !static_cast<WExam*>(examItem)->passed) {
         main->HideAll();
         main->error->Show(5, 0, QString());   // its "Go to Exam" button starts `examItem`

@@ -9,59 +9,98 @@
 
 SCourse::SCourse(QWidget* parent) : WSPane(parent) {}
 
-void SCourse::Course(const QDir& folder, const QJsonObject& summary, const QJsonArray& content,
+void SCourse::Course(const QDir& courseFolder, const QJsonObject& summary, const QJsonArray& content,
                      const QJsonObject& user)
 {
     document = CourseDocument::Read(summary, content, user);
+    index = ContentIndex(document);
     const CourseDocument& doc = document;
     title->setText(WSearch::Elide(doc.summary.name));
     NewContent(0, 0, 0, 10, 0);
-    rows.clear();
+    // Filled while hidden: widgets added to a shown parent each queue their own showing and
+    // a new layout pass, which grows with the square of the segments.
+    this->content->hide();
     segments.clear();
+    folder = courseFolder.path();
+    byIndex = QVector<WContent*>(doc.items.size(), nullptr);
+    searching = false;
+    match = {};
+    marksShown = false;
+    lessons.clear();
+    passed.clear();
+    last.clear();
 
-    // Rows are made in document order, so a gating exam (always an earlier item) exists
-    // before the rows it gates. Items outside any segment come first in the document.
-    const QString path = folder.path();
-    QVector<WContent*> made(doc.items.size(), nullptr);
-    auto make = [&](int i, QWidget* parent, WSegment* segment, QVBoxLayout* into) {
-        const CourseItem& item = doc.items[i];
-        WContent* row = WContent::Make(item, parent, segment, path);
-        if (item.prerequisiteExam >= 0 && item.prerequisiteExam < made.size())
-            row->exam = made[item.prerequisiteExam];
-        made[i] = row;
-        into->addWidget(row);
-    };
+    // Items outside any segment come first in the document and are always on the page.
     for (int i = 0; i < doc.items.size(); ++i)
         if (doc.items[i].segment < 0)
-            make(i, this->content, nullptr, layout);
-    for (const CourseSegment& s : doc.segments) {
-        auto* segment = new WSegment(s, this->content, path);
+            Make(i, this->content, nullptr, layout);
+    for (int s = 0; s < doc.segments.size(); ++s) {
+        auto* segment = new WSegment(doc.segments[s], this->content, folder);
+        segment->rows = [this, s](WSegment* into) {
+            for (int i : document.segments[s].items)
+                if (i >= 0 && i < byIndex.size() && !byIndex[i])
+                    Make(i, into->body, into, into->layout);
+        };
         layout->addWidget(segment);
         segments << segment;
-        for (int i : s.items)
-            if (i >= 0 && i < made.size())
-                make(i, segment->body, segment, segment->layout);
     }
-    for (WContent* row : made)
-        if (row)
-            rows << row;
-    byIndex = made;
     layout->addStretch();
+    this->content->show();
     show();
+}
+
+void SCourse::Make(int i, QWidget* parent, WSegment* segment, QVBoxLayout* into)
+{
+    const CourseItem& item = document.items[i];
+    WContent* row = WContent::Make(item, parent, segment, folder);
+    byIndex[i] = row;
+    // A gating exam is always an earlier item; the items it gates follow it without a break,
+    // up to and including the next gating exam.
+    if (item.prerequisiteExam >= 0 && item.prerequisiteExam < byIndex.size())
+        row->exam = byIndex[item.prerequisiteExam];
+    if (item.kind == CourseItem::Exam)
+        for (int j = i + 1; j < byIndex.size() && document.items[j].prerequisiteExam == i; ++j)
+            if (byIndex[j])
+                byIndex[j]->exam = row;
+    if (searching && !match.items.value(i))
+        row->hide();
+    if (marksShown) {
+        const Progress::Lesson lesson = lessons.value(item.mid);
+        row->ShowProgress(Progress::Done(item, lesson, passed.value(i)), Progress::Fraction(item, lesson));
+    }
+    if (!last.isEmpty() && row->mid == last)
+        row->Last(true);
+    into->addWidget(row);
 }
 
 void SCourse::Search(const QString& text)
 {
     if (!layout)
         return;
-    for (int i = 0; i < layout->count(); ++i)
-        if (auto* element = qobject_cast<WSearch*>(layout->itemAt(i)->widget()))
-            element->Search(text);
+    searching = !text.isEmpty();
+    match = index.Search(text);
+    for (int i = 0; i < byIndex.size(); ++i)
+        if (WContent* row = byIndex[i])
+            row->setVisible(!searching || match.items.value(i));
+    for (int s = 0; s < segments.size(); ++s)
+        segments[s]->setVisible(match.segments.value(s, true));
 }
 
-WContent* SCourse::Row(int index) const
+WContent* SCourse::Row(int i)
 {
-    return byIndex.value(index, nullptr);
+    if (i < 0 || i >= byIndex.size())
+        return nullptr;
+    if (!byIndex[i]) {
+        const int s = document.items[i].segment;
+        if (s >= 0 && s < segments.size())
+            segments[s]->Fill();
+    }
+    return byIndex[i];
+}
+
+WContent* SCourse::Made(int i) const
+{
+    return byIndex.value(i, nullptr);
 }
 
 int SCourse::IndexOf(const WContent* row) const
@@ -69,24 +108,54 @@ int SCourse::IndexOf(const WContent* row) const
     return row ? byIndex.indexOf(const_cast<WContent*>(row)) : -1;
 }
 
-void SCourse::Marks(const Progress::Lessons& lessons, const std::function<bool(int)>& passed)
+QList<WContent*> SCourse::Rows() const
 {
-    for (int i = 0; i < document.items.size(); ++i) {
-        const CourseItem& item = document.items[i];
-        if (WContent* row = Row(i)) {
+    QList<WContent*> rows;
+    for (WContent* row : byIndex)
+        if (row)
+            rows << row;
+    return rows;
+}
+
+bool SCourse::Passed(int i) const
+{
+    if (i < 0 || i >= document.items.size() || document.items[i].kind != CourseItem::Exam)
+        return false;
+    if (const WContent* row = Made(i))
+        return static_cast<const WExam*>(row)->passed;
+    return document.items[i].exam.passed;
+}
+
+WContent* SCourse::Gate(const WContent* row)
+{
+    const int gate = ContentIndex::Gate(document, IndexOf(row), [this](int i) { return Passed(i); });
+    return gate < 0 ? nullptr : Row(gate);
+}
+
+void SCourse::Marks(const Progress::Lessons& now, const std::function<bool(int)>& isPassed)
+{
+    marksShown = true;
+    lessons = now;
+    passed = QVector<bool>(document.items.size(), false);
+    for (int i = 0; i < passed.size(); ++i)
+        passed[i] = document.items[i].kind == CourseItem::Exam && isPassed && isPassed(i);
+    for (int i = 0; i < byIndex.size(); ++i) {
+        if (WContent* row = byIndex[i]) {
+            const CourseItem& item = document.items[i];
             const Progress::Lesson lesson = lessons.value(item.mid);
-            row->ShowProgress(Progress::Done(item, lesson, item.kind == CourseItem::Exam && passed(i)),
-                          Progress::Fraction(item, lesson));
+            row->ShowProgress(Progress::Done(item, lesson, passed[i]), Progress::Fraction(item, lesson));
         }
     }
-    for (int s = 0; s < segments.size(); ++s) {
-        const Progress::Tally tally = Progress::Count(document, lessons, passed, s);
-        segments[s]->Tally(tally.done, tally.total);
-    }
+    const QVector<Progress::Tally> tallies =
+        ContentIndex::Tallies(document, lessons, [this](int i) { return passed.value(i); });
+    for (int s = 0; s < segments.size() && s < tallies.size(); ++s)
+        segments[s]->Tally(tallies[s].done, tallies[s].total);
 }
 
 void SCourse::MarkLast(const QByteArray& id)
 {
-    for (WContent* row : rows)
-        row->Last(!id.isEmpty() && row->mid == id);
+    last = id;
+    for (WContent* row : byIndex)
+        if (row)
+            row->Last(!id.isEmpty() && row->mid == id);
 }

@@ -1,12 +1,20 @@
 // The course page: the open course's title, a search box and its content as segments of
 // numbered lesson rows, rebuilt from the course document each time a course opens. The rows
 // are the lesson objects the window plays; they live until the next course is built.
+//
+// Only the rows before the first segment are made with the page. A segment's rows are made
+// the first time it opens or one of them is asked for (Row), so opening a course of thousands
+// of lessons costs its segment headers. Everything that concerns all lessons (search, exam
+// gates, progress tallies, finding a lesson) reads the document, and a row made later takes
+// the state the page shows (query, progress, the lesson to continue with) as it is made.
 // GUI thread only.
 #pragma once
+#include "library/ContentIndex.h"
 #include "library/CourseDocument.h"
 #include "library/Progress.h"
 #include "library/WSPane.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QVector>
 
@@ -15,6 +23,7 @@
 class QDir;
 class QJsonArray;
 class QJsonObject;
+class QVBoxLayout;
 class WContent;
 class WSegment;
 
@@ -23,30 +32,54 @@ public:
     explicit SCourse(QWidget* parent = nullptr);
 
     // Builds the page for one course and shows it: the title, then the rows before the first
-    // segment, then each segment with its rows. folder is the course's storage folder.
+    // segment, then each segment's header. folder is the course's storage folder.
     void Course(const QDir& folder, const QJsonObject& summary, const QJsonArray& content,
                 const QJsonObject& user);
-    // Every segment and top-level row searches in page order.
+    // Shows the items and segments the lower-cased query matches in the document (names, and
+    // descriptions as plain text) and hides the others. Searching opens no segment: a
+    // matching row of a closed segment is made and shows when the segment opens.
     void Search(const QString& text) override;
 
-    // The row of the document's item at index (null when there is none), and the index of a
-    // row (-1 when it is not one of this page's).
-    WContent* Row(int index) const;
+    // The row of the document's item at index, made with the rest of its segment's body when
+    // it was not yet (the segment stays as it is, open or closed); null when there is none.
+    WContent* Row(int index);
+    // The row of the item at index when it is made, else null; makes nothing.
+    WContent* Made(int index) const;
+    // The index of a row (-1 when it is not one of this page's).
     int IndexOf(const WContent* row) const;
+    // The rows made so far, in document order.
+    QList<WContent*> Rows() const;
+    // Whether the exam at an index is passed: its row's flag once the row is made (an attempt
+    // may have passed it since the page was built), else the document's.
+    bool Passed(int index) const;
+    // The exam row that keeps one of this page's rows closed (made when it was not), or null
+    // when nothing does or the row is not this page's.
+    WContent* Gate(const WContent* row);
     // Shows the learner's progress: a tick on done rows, a thin bar on partly watched media
     // rows, "n of m done" on each segment. passed tells whether the exam at an index is
-    // passed. Rows of lessons that have no progress show none.
+    // passed. Rows made later show it too.
     void Marks(const Progress::Lessons& lessons, const std::function<bool(int)>& passed);
     // Marks the row of the lesson with this id as the one to continue with (none: empty).
     void MarkLast(const QByteArray& id);
 
-    // The open course's document, as the page was built from it.
+    // The open course's document, as the page was built from it, and its search texts.
     CourseDocument document;
-    // The rows of the open course in document order, and its segments; replaced (and the
-    // old ones deleted later) by the next Course.
-    QList<WContent*> rows;
+    ContentIndex index;
+    // The open course's segments, in order; replaced (and the old ones deleted later) by the
+    // next Course, with every row.
     QList<WSegment*> segments;
 
 private:
-    QVector<WContent*> byIndex;   // the rows by index into document.items
+    // Makes the row of item i into the column of parent and links it with its gating exam and
+    // the rows that exam gates.
+    void Make(int i, QWidget* parent, WSegment* segment, QVBoxLayout* into);
+
+    QString folder;               // the course's storage folder
+    QVector<WContent*> byIndex;   // the made rows by index into document.items; null: not made
+    bool searching = false;       // a non-empty query is on
+    ContentIndex::Match match;    // what it shows
+    bool marksShown = false;      // Marks has run for this course
+    Progress::Lessons lessons;    // as Marks last showed them
+    QVector<bool> passed;         // per item, an exam passed as Marks last showed it
+    QByteArray last;              // the lesson to continue with
 };

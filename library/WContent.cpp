@@ -198,13 +198,6 @@ void WContent::Last(bool on)
     lastMark->setVisible(on);
 }
 
-bool WContent::Search(const QString& text)
-{
-    const bool shown = text.isEmpty() || searchName.contains(text) || searchText.contains(text);
-    setVisible(shown);
-    return shown;
-}
-
 void WContent::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)

@@ -45,8 +45,9 @@ public:
     // Seconds, as the row shows it; an exam overwrites it with its limit in minutes.
     int length;
     const QByteArray mid;   // the 12 identifier bytes
-    // The exam that must be passed before this item opens; null when none gates it. Set by
-    // whoever builds the page, which owns both rows.
+    // The exam that must be passed before this item opens; null when none gates it or, on
+    // the course page, while the exam's row is not made yet (the page answers the gate from
+    // its document then: SCourse::Gate). Set by whoever builds the rows, which owns both.
     WContent* exam = nullptr;
     WSegment* const segment;
     QLabel* desc = nullptr;   // the description, shown while marked; null when there is none
@@ -69,9 +70,6 @@ public:
     void ShowProgress(bool isDone, double fraction);
     // Marks the row as the lesson the course list continues with.
     void Last(bool on);
-    // Stays visible when the query is empty or the lower-cased name or description markup
-    // (tags and link targets included) holds it; returns whether it stays.
-    bool Search(const QString& text) override;
 
 protected:
     // folder: the course's storage folder; the description's images come from its "data"

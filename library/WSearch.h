@@ -1,5 +1,6 @@
-// The searchable element of the course page: a segment or a lesson row. Each keeps the two
-// texts a query is matched against and decides itself whether it stays visible.
+// The searchable element of the course page: a segment or a lesson row, with the texts it
+// was made from. The page's search does not ask the elements: it matches the course
+// document (ContentIndex), which also covers the rows not made yet, and shows or hides them.
 //
 // Also the small display rules the library's lists share: names cut to a fixed width with
 // the window's font metrics, the direction mark before names, and whether a description
@@ -19,9 +20,6 @@ public:
 
     QString searchName;   // rows: the name in lower case; segments: the name as written
     QString searchText;   // rows: the description markup in lower case; segments: as written
-
-    // Shows or hides the element for the lower-cased query; true when it stays visible.
-    virtual bool Search(const QString& text) = 0;
 
     // The metrics names are cut with. The main window sets it to its own (Win::fmetrics)
     // before it builds the sidebar; without it the same metrics are made on first use.

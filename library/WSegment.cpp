@@ -44,7 +44,8 @@ void WSegHead::mouseReleaseEvent(QMouseEvent* e)
         segment->Expand(!segment->expanded);
 }
 
-WSegment::WSegment(const CourseSegment& segment, QWidget* parent, const QString& folder) : WSearch(parent)
+WSegment::WSegment(const CourseSegment& segment, QWidget* parent, const QString& folder)
+    : WSearch(parent), folder(folder)
 {
     searchName = segment.name;
     searchText = segment.desc;
@@ -57,21 +58,33 @@ WSegment::WSegment(const CourseSegment& segment, QWidget* parent, const QString&
     layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 7, 0, 7);
     layout->setSpacing(0);
-    if (HasText(segment.desc)) {
-        desc = MarkupLabel(QStringLiteral("<style>a {color: #00F}</style><div style='line-height: 1.1;'>")
-                               + segment.desc + QStringLiteral("</div>"),
-                           folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("data")), body);
-        desc->setObjectName(QStringLiteral("desc"));
-        desc->setContentsMargins(15, 0, 15, 7);
-        layout->addWidget(desc);
-    }
     column->addWidget(body);
     body->hide();
     head->Expand(false);
 }
 
+void WSegment::Fill()
+{
+    if (filled)
+        return;
+    filled = true;
+    if (HasText(searchText)) {
+        desc = MarkupLabel(QStringLiteral("<style>a {color: #00F}</style><div style='line-height: 1.1;'>")
+                               + searchText + QStringLiteral("</div>"),
+                           folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("data")), body);
+        desc->setObjectName(QStringLiteral("desc"));
+        desc->setContentsMargins(15, 0, 15, 7);
+        layout->addWidget(desc);
+    }
+    if (rows)
+        rows(this);
+}
+
 void WSegment::Expand(bool on)
 {
+    // Made while the body is still hidden, so the new rows show with it at once.
+    if (on)
+        Fill();
     expanded = on;
     body->setVisible(on);
     head->Expand(on);
@@ -85,16 +98,4 @@ void WSegment::Tally(int done, int total)
 QString WSegment::TallyText(int done, int total)
 {
     return tr("Done %1 Of %2").arg(done).arg(total);
-}
-
-bool WSegment::Search(const QString& text)
-{
-    bool any = false;
-    for (int i = 0; i < layout->count(); ++i)
-        if (auto* row = qobject_cast<WSearch*>(layout->itemAt(i)->widget()))
-            any = row->Search(text) || any;
-    const bool shown = any || text.isEmpty() || searchName.toLower().contains(text)
-                       || searchText.toLower().contains(text);
-    setVisible(shown);
-    return shown;
 }

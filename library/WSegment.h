@@ -1,9 +1,13 @@
 // A segment of the course page: a header that opens and closes it and a body that holds
-// its description and its lesson rows. Built collapsed. GUI thread only.
+// its description and its lesson rows. Built collapsed and empty: the body's contents are
+// made the first time the segment opens or one of its rows is asked for, so a course of
+// thousands of rows costs only its headers until it is explored. GUI thread only.
 #pragma once
 #include "library/WSearch.h"
 
 #include <QWidget>
+
+#include <functional>
 
 struct CourseSegment;
 class QGraphicsOpacityEffect;
@@ -42,16 +46,20 @@ public:
     WSegHead* head;
     QWidget* body;        // the description and the rows; shown while expanded
     QVBoxLayout* layout;  // the body's column: rows are appended here
-    QLabel* desc = nullptr;
+    QLabel* desc = nullptr;   // made with the body's contents; null while unmade or without text
+    // Appends the segment's rows to layout; called once, by Fill, after the description.
+    std::function<void(WSegment*)> rows;
+    bool filled = false;   // the body's contents are made
 
-    // Opens or closes the body and turns the arrow.
+    // Makes the body's contents once: the description, then the rows.
+    void Fill();
+    // Opens or closes the body and turns the arrow; opening fills the body first.
     void Expand(bool on);
     // Shows how many of the segment's items are done.
     void Tally(int done, int total);
     // "7 of 12 done", as the segments and the course list show it.
     static QString TallyText(int done, int total);
-    // Every row searches first; the segment stays when a row stayed, when the query is empty,
-    // or when its own name or description holds the query, case ignored. A matching row of a
-    // closed segment stays out of sight until the segment is opened.
-    bool Search(const QString& text) override;
+
+private:
+    const QString folder;   // the course's storage folder, for the description's pictures
 };

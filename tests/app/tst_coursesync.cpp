@@ -8,6 +8,7 @@
 #include "lessons/MText.h"
 #include "library/CourseFile.h"
 #include "library/CourseStore.h"
+#include "library/SCourse.h"
 #include "library/WContent.h"
 #include "library/WSide.h"
 #include "media/Decoder.h"
@@ -41,6 +42,14 @@ const QString Domain = QStringLiteral(".cdn.orva.test");
 
 QByteArray Lid() { return QByteArray::fromHex(LidHex); }
 QByteArray Cid() { return QByteArray::fromHex(CidHex); }
+
+// The items of the course the page shows (rows of closed segments are not made yet); -1
+// before a course is shown.
+int PageItems(Win* win)
+{
+    const SCourse* page = win->side->course;
+    return page && !page->document.items.isEmpty() ? int(page->document.items.size()) : -1;
+}
 
 // The reference server with a course tree and a content folder of the test's own, and the
 // course values most cases use.
@@ -240,7 +249,7 @@ private slots:
         QVERIFY(!QFile::exists(s.f->store.Home() + "/escape.png"));
 
         // The page shows the stored document's rows.
-        QTRY_COMPARE(s.win->side->findChildren<WContent*>().size(), 2);
+        QTRY_COMPARE(PageItems(s.win), 2);
 
         s.win->Course(Lid(), Cid(), false);
         QTest::qWait(200);
@@ -404,7 +413,7 @@ private slots:
         QVERIFY(s.win->main->error->isVisible());
         QCOMPARE(s.win->main->error->label->text(), QStringLiteral("Net Offline %1.").arg(int(QNetworkReply::ConnectionRefusedError)));
         QVERIFY(s.win->main->error->course->isVisible());
-        QTRY_COMPARE(s.win->side->findChildren<WContent*>().size(), 2);
+        QTRY_COMPARE(PageItems(s.win), 2);
         QCOMPARE(Stored().data, stored.data);
         QVERIFY(Stored().last >= stored.last);
     }

@@ -354,7 +354,7 @@ private slots:
 
         s.Write({Segment("Fresh"), Video(5, "New", 3, size), Segment("Moved"), Text(3, "Notes"), Video(1, "First", 3, size)});
         s.Open();
-        QCOMPARE(s.win->side->course->rows.size(), 3);
+        QCOMPARE(s.win->side->course->document.items.size(), 3);
         QVERIFY(!s.Row(0)->done);
         QVERIFY(!s.Row(0)->bar->isVisibleTo(s.Row(0)));
         QVERIFY(s.Row(1)->done);

@@ -6,6 +6,8 @@
 #include "tst_win.h"
 
 #include "ui/WDialog.h"
+#include "library/SCourse.h"
+#include "library/WSegment.h"
 #include "library/WSide.h"
 #include "core/SleepGuard.h"
 #include "library/WContent.h"
@@ -20,6 +22,8 @@
 #include "player/WSlider.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
@@ -484,6 +488,50 @@ private slots:
         QCOMPARE(s.win->current, s.gated);
         QCOMPARE(s.win->examItem, s.exam);
         QVERIFY(s.win->main->error->isHidden());
+    }
+
+    // On the course page, a lesson behind an exam whose segment was never opened is closed
+    // all the same: the window asks the page, which finds the gate in the document and makes
+    // the exam's row for the "Go to Exam" button. Passed in the user state, nothing is made
+    // and the lesson opens.
+    void examGateInSegmentNeverOpened()
+    {
+        const QJsonArray content = QJsonDocument::fromJson(R"([
+          {"type":"seg","stat":1,"name":"First"},
+          {"type":"txt","stat":1,"_id":"000000000000000000000001","name":"Before"},
+          {"type":"exm","stat":1,"_id":"eeeeeeeeeeeeeeeeeeeeee01","name":"Gate","exam":{"preq":1}},
+          {"type":"seg","stat":1,"name":"Second"},
+          {"type":"txt","stat":1,"_id":"000000000000000000000002","name":"After"}
+        ])").array();
+        for (const bool passed : {false, true}) {
+            Session s;
+            s.win->side->Home();
+            s.win->side->ShowCourse(QDir(s.course.path()), QJsonObject{{"name", "Gated"}}, content,
+                                    passed ? QJsonObject{{"exams", QJsonArray{"eeeeeeeeeeeeeeeeeeeeee01"}}}
+                                           : QJsonObject{});
+            SCourse* page = s.win->side->course;
+            page->segments[1]->Expand(true);
+            WContent* later = page->Made(2);
+            QVERIFY(later);
+            QVERIFY(!page->Made(1));
+            s.win->Start(later);
+            if (passed) {
+                QCOMPARE(s.win->current, later);
+                QVERIFY(!page->Made(1));
+                QVERIFY(!page->segments[0]->expanded);
+                continue;
+            }
+            QCOMPARE(s.win->current, nullptr);
+            WContent* gate = page->Made(1);
+            QVERIFY(gate);
+            QCOMPARE(s.win->examItem, gate);
+            QVERIFY(!page->segments[0]->expanded);
+            QVERIFY(s.win->main->error->isVisible());
+            QVERIFY(Says(s.win->main->error, QStringLiteral("App Exam.")));
+            s.win->main->error->exam->click();
+            QCOMPARE(s.win->current, gate);
+            QVERIFY(page->segments[0]->expanded);
+        }
     }
 
     // The decoder's reports reach the window: a lesson whose file cannot be opened ends in

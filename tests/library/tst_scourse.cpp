@@ -43,7 +43,8 @@ struct Page {
         page = f.win->side->course;
     }
 
-    WContent* Row(int i) const { return page->rows.value(i); }
+    // The row of item i, made as the page makes it when asked (its segment stays as it is).
+    WContent* Row(int i) const { return page->Row(i); }
     void Write(const QString& name, int bytes) const
     {
         QFile file(QDir(folder.path()).filePath(name));
@@ -127,7 +128,7 @@ private slots:
         Page p(QJsonArray{QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", longName}}}, {},
                QJsonObject{{"name", longName}});
         CONFS->ltr = false;
-        WContent* row = WContent::Make(p.page->rows[0]->item, p.page);
+        WContent* row = WContent::Make(p.Row(0)->item, p.page);
         const QString shown = row->nameLabel->text();
         QVERIFY(shown.startsWith(QStringLiteral("\u200F1. w")));
         QVERIFY(shown.endsWith(QChar(0x2026)));
@@ -198,7 +199,7 @@ private slots:
         clock.start();
         f.win->side->ShowCourse(QDir(folder.path()), QJsonObject{{"name", "Course"}}, content, {});
         SCourse* page = f.win->side->course;
-        WContent* row = page->rows.value(0);
+        WContent* row = page->Row(0);
         QVERIFY(row && row->desc);
         row->Mark(true);
         const QImage shown = f.win->grab().toImage();
@@ -314,9 +315,10 @@ private slots:
         QVERIFY(!basics->body->isHidden());
     }
 
-    // The page's search: rows match their lower-cased name or their description markup,
-    // segments also their own name and description, case ignored. Searching never opens a
-    // segment, so a matching row of a closed segment stays out of sight.
+    // The page's search: rows match their lower-cased name or the plain text of their
+    // description, segments also their own name and description, case ignored. Searching
+    // never opens a segment and makes no row: a matching row of a closed segment is made when
+    // the segment opens, and shows then, while the rows the query leaves out stay hidden.
     void search_data()
     {
         QTest::addColumn<QString>("query");
@@ -325,8 +327,10 @@ private slots:
         QTest::newRow("empty") << "" << all;
         QTest::newRow("row name") << "install" << QStringList{"Basics", "Installing Tools"};
         QTest::newRow("segment name, any case") << "basics" << QStringList{"Basics"};
-        QTest::newRow("segment description markup") << "<b>steps" << QStringList{"Basics"};
-        QTest::newRow("link target of a row") << "secret-page" << QStringList{"Basics", "Installing Tools"};
+        QTest::newRow("segment description text") << "first steps" << QStringList{"Basics"};
+        QTest::newRow("link text of a row") << "the notes" << QStringList{"Basics", "Installing Tools"};
+        QTest::newRow("link target of a row") << "secret-page" << QStringList{};
+        QTest::newRow("tag") << "<b>" << QStringList{};
         QTest::newRow("row outside segments") << "welcome" << QStringList{"Welcome"};
         QTest::newRow("exam") << "quiz" << QStringList{"Advanced", "Final Quiz"};
         QTest::newRow("nothing") << "zzz" << QStringList{};
@@ -338,26 +342,29 @@ private slots:
         Page p(Array(Searchable));
         p.page->Search("zzz");   // a search before must not leave anything behind
         p.page->Search(query);
+        // Only the row before the first segment is made: the segments were never opened.
+        QCOMPARE(p.page->Rows(), QList<WContent*>{p.page->Made(0)});
         QStringList visible;
-        for (QObject* o : p.page->content->findChildren<WSearch*>()) {
-            auto* element = static_cast<WSearch*>(o);
-            if (element->isHidden())
-                continue;
-            auto* row = qobject_cast<WContent*>(element);
-            visible << (row ? row->item.name : element->searchName);
+        for (WSegment* segment : p.page->segments)
+            if (!segment->isHidden())
+                visible << segment->searchName;
+        // Opening every segment makes the rest; each follows the query as it is made.
+        for (WSegment* segment : p.page->segments) {
+            QVERIFY(!segment->expanded);
+            segment->Expand(true);
         }
+        for (int i = 0; i < p.page->document.items.size(); ++i)
+            if (!p.page->Made(i)->isHidden())
+                visible << p.page->Made(i)->item.name;
         std::sort(visible.begin(), visible.end());
         std::sort(shown.begin(), shown.end());
         QCOMPARE(visible, shown);
-        // The segments stay closed: a matching row is not on screen.
-        WSegment* basics = p.page->segments[0];
-        QVERIFY(!basics->expanded);
-        if (shown.contains("Installing Tools")) {
-            QVERIFY(!p.Row(1)->isHidden());
-            QVERIFY(!p.Row(1)->isVisible());
-            basics->Expand(true);
+        if (shown.contains("Installing Tools"))
             QVERIFY(p.Row(1)->isVisible());
-        }
+        // Searching again reaches the rows made since.
+        p.page->Search("talk");
+        QVERIFY(p.Row(1)->isHidden());
+        QVERIFY(!p.Row(2)->isHidden());
     }
 
     // The rows carry the document's values for the player, the exam screen and the text
@@ -377,7 +384,7 @@ private slots:
            "text":"<img src='/img/x.png'/> and /img/y.png /IMG/z"}
         ])");
         Page p(content, QJsonObject{{"exams", QJsonArray{"eeeeeeeeeeeeeeeeeeeeee01"}}});
-        QCOMPARE(p.page->rows.size(), 3);
+        QCOMPARE(p.page->document.items.size(), 3);
         auto* exam = dynamic_cast<WExam*>(p.Row(0));
         auto* audio = dynamic_cast<WMedia*>(p.Row(1));
         auto* text = dynamic_cast<WText*>(p.Row(2));
@@ -451,12 +458,14 @@ private slots:
         p.page->segments[0]->Expand(true);
         p.page->segments[1]->Expand(true);
         QTRY_VERIFY(p.Row(1)->isVisible());
-        for (WContent* row : p.page->rows)
+        const QList<WContent*> rows = p.page->Rows();
+        QCOMPARE(rows.size(), 4);
+        for (WContent* row : rows)
             QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(p.f.win->started, p.page->rows);
+        QCOMPARE(p.f.win->started, rows);
         QTest::mouseClick(p.Row(0), Qt::RightButton, {}, QPoint(5, 5));
         QTest::mouseClick(p.Row(3), Qt::MiddleButton, {}, QPoint(5, 5));
-        QCOMPARE(p.f.win->started.size(), p.page->rows.size());
+        QCOMPARE(p.f.win->started.size(), rows.size());
     }
 
     // The media menu offers "Add to Download List" while the variant's file is smaller than
@@ -565,6 +574,156 @@ private slots:
         QCOMPARE(p.f.win->removed, QList<WMedia*>{media});
     }
 
+    // Rows are made when they are needed: the page starts with the rows before the first
+    // segment and the segment headers; opening a segment makes its description and rows,
+    // once; asking for a row of a closed segment makes that segment's rows and leaves it
+    // closed. Numbers, lengths and names are the document's whatever the order of making.
+    void rowsWhenNeeded()
+    {
+        QJsonArray content{QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", "Intro"}}};
+        for (int s = 0; s < 3; ++s) {
+            content.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", QString("S%1").arg(s)},
+                                       {"desc", QString("About chapter %1").arg(s)}});
+            for (int k = 0; k < 4; ++k)
+                content.append(QJsonObject{{"type", "vid"}, {"stat", 1}, {"cdn", QJsonArray{1}},
+                                           {"name", QString("L%1.%2").arg(s).arg(k)}, {"time", 60000 * (k + 1)}});
+        }
+        Page p(content);
+        SCourse* page = p.page;
+        QCOMPARE(page->document.items.size(), 13);
+        QCOMPARE(page->segments.size(), 3);
+        QCOMPARE(page->content->findChildren<WContent*>().size(), 1);
+        QCOMPARE(page->content->findChildren<QLabel*>("desc").size(), 0);
+        for (int i = 1; i < 13; ++i)
+            QVERIFY(!page->Made(i));
+
+        // Opening the middle segment makes its four rows, in order, and nothing else.
+        WSegment* middle = page->segments[1];
+        QTest::mouseClick(middle->head, Qt::LeftButton);
+        QVERIFY(middle->expanded);
+        QVERIFY(middle->desc && ShownText(middle->desc).contains("About chapter 1"));
+        QCOMPARE(page->content->findChildren<WContent*>().size(), 5);
+        for (int k = 0; k < 4; ++k) {
+            WContent* row = page->Made(5 + k);
+            QVERIFY(row);
+            QCOMPARE(row->segment, middle);
+            QCOMPARE(middle->layout->indexOf(row), k + 1);   // after the description
+            QCOMPARE(ShownText(row->nameLabel), QString("\u200E%1. L1.%2").arg(6 + k).arg(k));
+            QCOMPARE(row->timeLabel->text(), QString("%1:00").arg(k + 1));
+            QVERIFY(row->isVisible());
+        }
+        // Closing and opening again makes nothing more.
+        QTest::mouseClick(middle->head, Qt::LeftButton);
+        QTest::mouseClick(middle->head, Qt::LeftButton);
+        QCOMPARE(page->content->findChildren<WContent*>().size(), 5);
+
+        // A row asked for by index: its segment's rows are made, the segment stays closed.
+        WSegment* last = page->segments[2];
+        WContent* row = page->Row(12);
+        QVERIFY(row);
+        QCOMPARE(row->item.name, QStringLiteral("L2.3"));
+        QCOMPARE(page->content->findChildren<WContent*>().size(), 9);
+        QVERIFY(!last->expanded);
+        QVERIFY(last->body->isHidden());
+        QVERIFY(!row->isVisible());
+        QCOMPARE(page->IndexOf(row), 12);
+        QCOMPARE(page->Row(12), row);
+        QVERIFY(!page->Made(1));
+        QVERIFY(!page->Row(13));
+        QVERIFY(!page->Row(-1));
+        QCOMPARE(page->IndexOf(nullptr), -1);
+        last->Expand(true);
+        QVERIFY(row->isVisible());
+        QCOMPARE(page->content->findChildren<WContent*>().size(), 9);
+    }
+
+    // The exam that gates a lesson is found from the document, even when its segment was
+    // never opened: asking makes the exam's row (its segment stays closed), a passed exam
+    // keeps nothing closed, and a pass on the made row opens what it gates.
+    void gateInSegmentNeverOpened()
+    {
+        const QJsonArray content = Array(R"([
+          {"type":"seg","stat":1,"name":"First"},
+          {"type":"vid","stat":1,"cdn":[1],"_id":"000000000000000000000001","name":"V1"},
+          {"type":"exm","stat":1,"_id":"eeeeeeeeeeeeeeeeeeeeee01","name":"Gate","exam":{"preq":1}},
+          {"type":"seg","stat":1,"name":"Second"},
+          {"type":"vid","stat":1,"cdn":[1],"_id":"000000000000000000000002","name":"V2"},
+          {"type":"txt","stat":1,"_id":"000000000000000000000003","name":"T3"}
+        ])");
+        {
+            Page p(content);
+            WSegment* first = p.page->segments[0];
+            p.page->segments[1]->Expand(true);
+            WContent* later = p.page->Made(2);
+            QVERIFY(later);
+            QVERIFY(!later->exam);   // the exam's row is not made yet
+            QVERIFY(!p.page->Made(1));
+            QVERIFY(!p.page->Passed(1));
+
+            WContent* gate = p.page->Gate(later);
+            QVERIFY(gate);
+            QCOMPARE(gate, p.page->Made(1));
+            QCOMPARE(gate->item.name, QStringLiteral("Gate"));
+            QVERIFY(!first->expanded);
+            // Made now, the exam is linked to the rows it gates that were made before it.
+            QCOMPARE(later->exam, gate);
+            QCOMPARE(p.page->Made(3)->exam, gate);
+            QVERIFY(!p.page->Gate(gate));
+            QVERIFY(!p.page->Gate(p.page->Made(0)));
+
+            static_cast<WExam*>(gate)->passed = true;
+            QVERIFY(p.page->Passed(1));
+            QVERIFY(!p.page->Gate(later));
+
+            // A row that is not the page's has no gate from it.
+            std::unique_ptr<WContent> stray(WContent::Make(later->item, nullptr));
+            QVERIFY(!p.page->Gate(stray.get()));
+        }
+        {
+            // Passed in the user state: nothing is closed and nothing more is made.
+            Page p(content, QJsonObject{{"exams", QJsonArray{"eeeeeeeeeeeeeeeeeeeeee01"}}});
+            WContent* later = p.page->Row(3);
+            QVERIFY(p.page->Passed(1));
+            QVERIFY(!p.page->Gate(later));
+            QVERIFY(!p.page->Made(1));
+        }
+    }
+
+    // Progress, tallies and the lesson to continue with reach rows made after they were
+    // shown; the tallies count every segment's items from the document.
+    void marksReachLaterRows()
+    {
+        const QJsonArray content = Array(R"([
+          {"type":"seg","stat":1,"name":"A"},
+          {"type":"vid","stat":1,"cdn":[1],"_id":"000000000000000000000001","name":"V1","time":100000},
+          {"type":"vid","stat":1,"cdn":[1],"_id":"000000000000000000000002","name":"V2","time":100000},
+          {"type":"exm","stat":1,"_id":"000000000000000000000003","name":"E"},
+          {"type":"seg","stat":1,"name":"B"},
+          {"type":"txt","stat":1,"_id":"000000000000000000000004","name":"T"}
+        ])");
+        Page p(content);
+        Progress::Lessons lessons;
+        lessons[QByteArray::fromHex("000000000000000000000001")].watched = {{0, 95}};
+        lessons[QByteArray::fromHex("000000000000000000000002")].watched = {{0, 30}};
+        p.page->Marks(lessons, [](int i) { return i == 2; });
+        p.page->MarkLast(QByteArray::fromHex("000000000000000000000002"));
+        QCOMPARE(p.page->segments[0]->head->tally->text(), WSegment::TallyText(2, 3));
+        QCOMPARE(p.page->segments[1]->head->tally->text(), WSegment::TallyText(0, 1));
+        QVERIFY(p.page->Rows().isEmpty());
+
+        p.page->segments[0]->Expand(true);
+        QVERIFY(p.Row(0)->done);
+        QVERIFY(p.Row(0)->tick->isVisible());
+        QVERIFY(!p.Row(1)->done);
+        QCOMPARE(p.Row(1)->watched, 0.3);
+        QVERIFY(p.Row(1)->bar->isVisible());
+        QVERIFY(p.Row(1)->last);
+        QVERIFY(!p.Row(0)->last);
+        QVERIFY(p.Row(2)->done);
+        QVERIFY(!p.Row(3)->done);
+        QVERIFY(!p.Row(3)->last);
+    }
+
     // A new course replaces the rows; the old ones go once control is back in the event loop.
     void rebuild()
     {
@@ -573,8 +732,8 @@ private slots:
         p.f.win->side->ShowCourse(QDir(p.folder.path()), QJsonObject{{"name", "Other"}},
                                   Array(R"([{"type":"txt","stat":1,"name":"Only"}])"), {});
         QVERIFY(old);
-        QCOMPARE(p.page->rows.size(), 1);
-        QCOMPARE(p.page->rows[0]->item.name, QStringLiteral("Only"));
+        QCOMPARE(p.page->Rows().size(), 1);
+        QCOMPARE(p.page->Rows()[0]->item.name, QStringLiteral("Only"));
         QCOMPARE(p.page->title->text(), QStringLiteral("Other"));
         QTRY_VERIFY(!old);
         QVERIFY(!p.page->isHidden());

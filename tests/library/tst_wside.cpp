@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(Shown(side), QStringList{"course"});
         QVERIFY(!side->courses->isEnabled());
         QCOMPARE(side->course->title->text(), QStringLiteral("First"));
-        QCOMPARE(side->course->rows.size(), 1);
+        QCOMPARE(side->course->Rows().size(), 1);
         QVERIFY(!side->course->back->isHidden());
 
         win->examRunning = true;
