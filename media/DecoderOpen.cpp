@@ -248,7 +248,9 @@ void Decoder::WaitToStart(int position)
             break;
         now.state.bound = bound;
         const LinkPlan::Wait plan = LinkPlan::PlanWait(now.state);
-        if (plan.go && (held >= bound || held - readPos > AheadFloor()))
+        // A playing read waits only at the fetch's edge, so the start needs no more ahead of
+        // the read position than the rule's two seconds of media.
+        if (plan.go && (held >= bound || held > readPos))
             break;
         EX change;
         if (!plan.go && SwitchDue(position, plan.seconds, change))

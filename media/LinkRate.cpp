@@ -66,7 +66,7 @@ bool LinkRate::Settled(qint64 nowMs) const
 double LinkRate::Probe(qint64 nowMs) const
 {
     QMutexLocker l(&lock);
-    if (begun < 0 || firstAt < 0)
+    if (begun < 0 || firstAt < 0 || nowMs - begun >= kWindowMs)
         return -1;
     const qint64 blocks = lastAt - firstAt;
     const qint64 span = nowMs - lastAt > blocks ? nowMs - firstAt : blocks;

@@ -12,6 +12,7 @@
 // wait a second: the bytes after the first block over the time from the first block to the
 // last (to now, when the server has been silent for longer than it took so far). The wait
 // for the first block is the server's answer time, not the link's speed, so it is left out.
+// Only within the fetch's first window: after that the window no longer holds that wait.
 //
 // One LinkRate per course's content servers (For(contentPath)), kept for the process's life.
 //
@@ -31,7 +32,7 @@ public:
     static constexpr qint64 kWindowMs = 4000;   // the sliding window
     static constexpr qint64 kSettleMs = 1000;   // a fetch's own figure counts from here on
     static constexpr qint64 kFirstMs = 250;     // the very first figure, with nothing carried
-    static constexpr qint64 kProbeMs = 300;     // the probe's least span of blocks
+    static constexpr qint64 kProbeMs = 200;     // the probe's least span of blocks
 
     void Begin(qint64 nowMs);                   // a fetch starts
     void Add(qint64 nowMs, qint64 bytes);       // a block arrived
@@ -40,8 +41,8 @@ public:
     // Whether the figure is more than a first impression: carried from an earlier fetch, or
     // the running fetch has lasted kSettleMs.
     bool Settled(qint64 nowMs) const;
-    // The running fetch's throughput once its blocks span kProbeMs; < 0 before, or between
-    // fetches.
+    // The running fetch's throughput once its blocks span kProbeMs; < 0 before, after the
+    // fetch's first kWindowMs, or between fetches.
     double Probe(qint64 nowMs) const;
 
     // Milliseconds of a monotonic clock shared by every user.

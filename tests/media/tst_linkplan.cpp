@@ -72,15 +72,15 @@ private slots:
         QTest::newRow("the probe leaves out the wait for the first block")
             << QVector<Step>{B(0), A(400, 4000), A(500, 4000), A(600, 4000), A(700, 4000), P(700, 40000),
                              P(750, 40000), Q(700, 16000.0 / 0.7)};
-        QTest::newRow("no probe before its blocks span 300 ms")
-            << QVector<Step>{P(0, -1), B(0), A(400, 4000), A(500, 4000), A(600, 4000), P(650, -1)};
+        QTest::newRow("no probe before its blocks span 200 ms")
+            << QVector<Step>{P(0, -1), B(0), A(400, 4000), A(500, 4000), P(550, -1), A(600, 4000), P(600, 40000)};
         QTest::newRow("a server silent since drags the probe down")
             << QVector<Step>{B(0), A(100, 4000), A(200, 4000), A(300, 4000), A(400, 4000), P(400, 40000),
-                             P(1000, 12000 / 0.9)};
+                             P(1000, 12000 / 0.9), P(4000, -1)};
         QTest::newRow("no probe between fetches, the next one probes afresh")
             << QVector<Step>{B(0),         A(100, 4000), A(400, 4000), E(500),
-                             P(600, -1),   B(1000),      A(1500, 9000), A(1700, 2000), P(1700, -1),
-                             A(1800, 1000), P(1800, 10000)};
+                             P(600, -1),   B(1000),      A(1500, 9000), A(1600, 2000), P(1600, -1),
+                             A(1700, 1000), P(1700, 15000)};
     }
     void linkRate()
     {
