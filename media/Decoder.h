@@ -39,11 +39,17 @@
 // covers a couple of seconds and the link's measured speed says the rest will arrive before
 // playback needs it (LinkPlan), never later than the fixed read-ahead ("pcache") would let it;
 // the same rule ends a wait when playback catches up with the fetch (a stall, counted in
-// Stats). While waiting, Waiting reports the expected wait and the link's speed.
+// Stats). While the container opens, a read takes whatever is present and waits only when
+// nothing is, so the start costs the header, the index and the first couple of seconds; so
+// does a read while playing, and a wait, once begun (a stall), lasts until the start rule
+// lets playback go on with AheadFloor (two seconds of the file's media, at most 128 KiB)
+// ahead of the read. While waiting, Waiting reports the expected wait and the link's speed.
 // Variant: the quality setting picks the normal or the low-complexity file; in Auto the link
 // and the lesson decide (LinkPlan::ChooseVariant), and a normal playback that caught up with
 // its fetch may go on once in the low-complexity file at the same position (a switch: the
-// playback re-opens the other file and seeks, keeping its number and its pause state). A low
+// playback re-opens the other file and seeks, keeping its number and its pause state). With
+// nothing known of the servers yet, the normal file's first blocks decide while it still
+// opens (LinkRate::Probe), so a slow link goes to the low file within about half a second. A low
 // file the servers answer 404 for, while nothing of it arrived, gives way to the normal file
 // once, and is not chosen again in this process.
 //
@@ -147,7 +153,8 @@ public:
     struct Stats {
         int variant = 0;           // the file playing: 0 normal, 1 low-complexity
         int switchedAt = -1;       // second at which it changed files; -1 never
-        int stalls = 0;            // waits for bytes after the first picture, seeks aside
+        int stalls = 0;            // waits for bytes after the first picture, seeks aside (the
+                                   // opening of the other file after a change counts as one)
         qint64 stallMs = 0;        // their total length
         qint64 startWaitMs = 0;    // the wait before the first picture (bytes and start rule)
     };
@@ -205,6 +212,9 @@ private:
     // The fixed read-ahead's bound and the start rule's view of the file, for a wait at
     // read position `pos` (bytes) that began with a0 bytes present.
     qint64 ReadAheadBound(qint64 pos, qint64 a0) const;
+    // How far ahead of a read the fetch must be for the read not to wait: a couple of seconds
+    // of the playing file's media, at most the fixed read-ahead's 128 KiB. Bytes.
+    qint64 AheadFloor() const;
     struct LinkNow;
     LinkNow LinkState(int position);
     // Throws (or records, inside FFmpeg) the change of file that the link asks for, if any.
@@ -219,6 +229,7 @@ private:
     void NoteDecodeSpeed();
     void Rethrow();                          // throws the EX an I/O callback recorded
     int ReadBytes(uint8_t* buf, int size);
+    int ReadPresent(uint8_t* buf, int size);   // reads what the file holds at readPos
     int64_t SeekBytes(int64_t offset, int whence);
     int Fail(const EX& ex);                  // records the EX; returns AVERROR_EXIT for FFmpeg
 
@@ -248,6 +259,7 @@ private:
     LessonMedia lesson;
     int variantNow = 0;
     bool switched = false;                   // this playback changed files already
+    bool afterPicture = false;               //   and did so after its first picture
     bool gatePassed = false;                 // the start rule let it begin
     qint64 heldAtOpen = 0;                   // bytes present when the file was opened
     int switchTo = 0;                        // the change of file a kSwitch EX asks for

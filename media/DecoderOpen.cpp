@@ -22,9 +22,12 @@
 
 namespace {
 constexpr int kIoBufferSize = 0x20000;     // 128 KiB
-constexpr qint64 kReadAhead = 0x1FFFF;     // wait when no more than this lies ahead
+constexpr qint64 kReadAhead = 0x1FFFF;     // the fixed read-ahead's least part ahead of a read
+constexpr qint64 kLeastAhead = 0x4000;     // the least part ahead of a read, whatever the lesson
+constexpr double kAheadSec = 2.0;          // the part ahead of a read, in seconds of media
 constexpr unsigned long kPollMs = 50;      // byte source and Player drain polling
-constexpr unsigned long kFetchStopPollMs = 100;
+constexpr unsigned long kFetchStopPollMs = 10;
+constexpr unsigned long kDrainPollMs = 10;   // presentation drains while bytes may still come
 constexpr int kWaitReportEvery = 5;        // Waiting goes out every fifth poll (250 ms)
 
 // Lessons whose low-complexity file the servers answered 404 for: not chosen again in this
@@ -64,6 +67,7 @@ void Decoder::START(int id, WMedia* item, const LessonMedia& media, int s0)
         }
         lesson = media;
         switched = false;
+        afterPicture = false;
         variantNow = QualityVariant(media, s0);
         int position = s0;
         bool switching = false;
@@ -75,6 +79,8 @@ void Decoder::START(int id, WMedia* item, const LessonMedia& media, int s0)
                 if (ex.kind == EX::kSwitch && !Stopping()) {
                     // The other file, at the same position; the pause state stays as it was.
                     keepPaused = !player_->playing;
+                    // A change after the first picture: the wait for the other file is a stall.
+                    afterPicture = afterPicture || (gatePassed && lastSecond >= 0);
                     End();
                     variantNow = switchTo;
                     position = switchPos;
@@ -133,13 +139,29 @@ bool Decoder::SwitchDue(int position, double normalWait, EX& out)
         out = EX(EX::kSwitch);
         return true;
     }
-    if (switched || variantNow != 0 || normalWait < 0 || QualitySetting() != LinkPlan::Quality::Auto ||
-        lesson.size[1] == 0 || LowMissing().contains(lesson.id))
+    if (switched || variantNow != 0 || QualitySetting() != LinkPlan::Quality::Auto || lesson.size[1] == 0 ||
+        LowMissing().contains(lesson.id))
         return false;
     const LinkRate& link = LinkRate::For(dl.contentPath);
     const qint64 now = LinkRate::Now();
-    if (!link.Settled(now))
-        return false;
+    // Before the first picture the normal file's first blocks decide (their throughput, the
+    // probe), so a slow link goes to the low file within half a second instead of after the
+    // estimate settles, and a link that carries the normal file is not taken for a slower
+    // one while the window still counts the wait for the server's answer. Once a picture
+    // showed, only a settled estimate may change the file.
+    const double probe = gatePassed ? -1 : link.Probe(now);
+    double bps;
+    if (probe < 0) {
+        if (!link.Settled(now) || normalWait < 0)
+            return false;
+        bps = link.BytesPerSec(now);
+    } else {
+        bps = probe;
+        const double duration = durationSec > 0 ? durationSec.load() : lesson.lengthSec;
+        normalWait = LinkPlan::PlayThroughWait(dl.bytesHeld, mediaSize, position, duration, rate, bps);
+        if (normalWait < 0)
+            return false;
+    }
     LinkPlan::VariantState v;
     v.quality = LinkPlan::Quality::Auto;
     v.hasLow = true;
@@ -150,13 +172,25 @@ bool Decoder::SwitchDue(int position, double normalWait, EX& out)
     v.position = position;
     v.duration = durationSec > 0 ? durationSec.load() : lesson.lengthSec;
     v.speed = rate;
-    v.bytesPerSec = link.BytesPerSec(now);
+    v.bytesPerSec = bps;
     if (!LinkPlan::SwitchToLow(v, normalWait))
         return false;
     switchTo = 1;
     switchPos = position;
     out = EX(EX::kSwitch);
     return true;
+}
+
+qint64 Decoder::AheadFloor() const
+{
+    // kAheadSec of the playing file's media, taken as spread evenly over the lesson, but no
+    // more than the fixed read-ahead kept: a low file of a quarter of the bit rate starts after
+    // a quarter of the bytes.
+    const double duration = lesson.lengthSec > 0 ? lesson.lengthSec : durationSec.load();
+    if (duration <= 0 || mediaSize <= 0)
+        return kReadAhead;
+    const qint64 bytes = qint64(double(mediaSize) / duration * kAheadSec);
+    return std::clamp<qint64>(bytes, kLeastAhead, kReadAhead);
 }
 
 qint64 Decoder::ReadAheadBound(qint64 pos, qint64 a0) const
@@ -179,6 +213,13 @@ Decoder::LinkNow Decoder::LinkState(int position)
     n.state.speed = rate;
     n.state.bytesPerSec = link.BytesPerSec(now);
     n.settled = link.Settled(now);
+    // Before the start the running fetch's own probe is the better figure: the window's
+    // first second still counts the wait for the server's answer as a slow link.
+    if (!gatePassed) {
+        const double probe = link.Probe(now);
+        if (probe >= 0)
+            n.state.bytesPerSec = probe;
+    }
     return n;
 }
 
@@ -207,7 +248,9 @@ void Decoder::WaitToStart(int position)
             break;
         now.state.bound = bound;
         const LinkPlan::Wait plan = LinkPlan::PlanWait(now.state);
-        if (plan.go && (held >= bound || held - readPos > kReadAhead))
+        // A playing read waits only at the fetch's edge, so the start needs no more ahead of
+        // the read position than the rule's two seconds of media.
+        if (plan.go && (held >= bound || held > readPos))
             break;
         EX change;
         if (!plan.go && SwitchDue(position, plan.seconds, change))
@@ -351,7 +394,12 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0, bool switchin
     gatePassed = true;
     {
         QMutexLocker lock(&statsLock);
-        stats.startWaitMs += opening.elapsed();
+        if (switching && afterPicture) {
+            stats.stalls++;
+            stats.stallMs += opening.elapsed();
+        } else {
+            stats.startWaitMs += opening.elapsed();
+        }
     }
 
     // 9. Started goes out under the lock that DlTimeEmit reports under, and before `opened`
@@ -438,16 +486,26 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
         return Fail(EX(0));
     Downloader& dl = *downloader_;
     const qint64 pos = readPos;
-    // Wait only while bytes are still missing: near the end of a complete file less than the
-    // read-ahead lies ahead by nature, and draining presentation there would stall the
-    // picture and sound for nothing.
-    if (dl.bytesHeld < mediaSize && dl.bytesHeld - pos <= kReadAhead) {
+    // Wait only while bytes are still missing, and only when nothing at all lies ahead of the
+    // read: a read takes what is present. While the container opens, the header, the index
+    // and the first packets are all it needs, and the start rule holds the start afterwards
+    // (WaitToStart); while playing, the part already decoded plays on as long as the fetch
+    // keeps ahead of the reads, however little ahead. A wait, once begun, lasts until the
+    // start rule lets playback go on with AheadFloor ahead of the read.
+    // Bytes kept from an earlier fetch are read only once this fetch has answered: the
+    // server may reject them (a 500 empties the file), and within the fixed read-ahead's
+    // 128 KiB of them the container opened only after the answer before, too.
+    const qint64 floor = gatePassed ? AheadFloor() : 0;
+    const auto mustWait = [&] {
+        const qint64 held = dl.bytesHeld;
+        if (held >= mediaSize)
+            return false;
+        return held <= pos || (!gatePassed && heldAtOpen > 0 && held == heldAtOpen && held - pos <= kReadAhead);
+    };
+    if (mustWait()) {
         const qint64 a0 = dl.bytesHeld;
         const qint64 bound = ReadAheadBound(pos, a0);
-        // While the container opens, only the bytes of this read are awaited; the start rule
-        // holds the start afterwards (WaitToStart).
-        const qint64 need = gatePassed ? bound - a0
-                                       : std::min<qint64>(mediaSize - a0, std::max<qint64>(0, pos - a0) + kReadAhead + 1);
+        const qint64 need = gatePassed ? bound - a0 : std::max<qint64>(0, pos - a0) + 1;
         const int position = std::max(lastSecond, 0);
         if (gatePassed) {
             // Playback caught up with the fetch: when the link cannot carry the normal file,
@@ -459,16 +517,21 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
             if (!plan.go && SwitchDue(position, plan.seconds, change))
                 return Fail(change);
         }
-        // Let presentation use up what is decoded before the loading state shows.
-        while (player_->Queued() > 0 && player_->running)
-            QThread::msleep(kPollMs);
+        // Let presentation use up what is decoded before the loading state shows; bytes that
+        // come meanwhile end the wait before it began.
+        while (player_->Queued() > 0 && player_->running && mustWait())
+            QThread::msleep(kDrainPollMs);
         if (Stopping())
             return Fail(EX(0));
+        if (!mustWait())
+            return ReadPresent(buf, size);
         // A wait after the first picture that no seek caused is a stall.
         const bool stall = gatePassed && !jumped && lastSecond >= 0;
         QElapsedTimer waited;
         waited.start();
-        for (int tick = 0; !seekPending.load(std::memory_order_acquire) && dl.bytesHeld - a0 < need; tick++) {
+        for (int tick = 0;
+             !seekPending.load(std::memory_order_acquire) && (gatePassed ? dl.bytesHeld - a0 < need : mustWait());
+             tick++) {
             if (const int kind = dl.error) {
                 QMutexLocker lock(&dl.fileLock);
                 return Fail(EX(kind, file.error()));
@@ -497,11 +560,17 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
                 LinkNow now = LinkState(position);
                 now.state.bound = bound;
                 const LinkPlan::Wait plan = LinkPlan::PlanWait(now.state);
-                if (plan.go && now.state.held - pos > kReadAhead)
+                if (plan.go && now.state.held - pos > floor)
                     break;
                 EX change;
-                if (!plan.go && SwitchDue(position, plan.seconds, change))
+                if (!plan.go && SwitchDue(position, plan.seconds, change)) {
+                    // The stall goes on in the other file's opening, which counts it.
+                    if (stall) {
+                        QMutexLocker lock(&statsLock);
+                        stats.stallMs += waited.elapsed();
+                    }
                     return Fail(change);
+                }
                 const double got = double(now.state.held - a0);
                 if (plan.seconds >= 0 && now.state.bytesPerSec > 0)
                     fraction = got / std::max(1.0, got + plan.seconds * now.state.bytesPerSec);
@@ -522,6 +591,13 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
         if (seekPending.load(std::memory_order_acquire))
             return AVERROR(EAGAIN);   // the loop carries out the seek instead
     }
+    return ReadPresent(buf, size);
+}
+
+int Decoder::ReadPresent(uint8_t* buf, int size)
+{
+    Downloader& dl = *downloader_;
+    const qint64 pos = readPos;
     qint64 n;
     {
         QMutexLocker lock(&dl.fileLock);

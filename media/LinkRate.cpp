@@ -11,6 +11,8 @@ void LinkRate::Begin(qint64 nowMs)
     QMutexLocker l(&lock);
     samples.clear();
     begun = nowMs;
+    firstAt = lastAt = -1;
+    afterFirst = 0;
 }
 
 void LinkRate::Add(qint64 nowMs, qint64 bytes)
@@ -19,6 +21,11 @@ void LinkRate::Add(qint64 nowMs, qint64 bytes)
     if (begun < 0)
         begun = nowMs;
     samples.emplace_back(nowMs, bytes);
+    if (firstAt < 0)
+        firstAt = nowMs;
+    else
+        afterFirst += bytes;
+    lastAt = nowMs;
     while (!samples.empty() && samples.front().first <= nowMs - kWindowMs)
         samples.pop_front();
     bool settled = false;
@@ -36,6 +43,8 @@ void LinkRate::End(qint64 nowMs)
         carried = rate;
     samples.clear();
     begun = -1;
+    firstAt = lastAt = -1;
+    afterFirst = 0;
 }
 
 double LinkRate::BytesPerSec(qint64 nowMs) const
@@ -52,6 +61,18 @@ bool LinkRate::Settled(qint64 nowMs) const
 {
     QMutexLocker l(&lock);
     return carried >= 0 || (begun >= 0 && nowMs - begun >= kSettleMs);
+}
+
+double LinkRate::Probe(qint64 nowMs) const
+{
+    QMutexLocker l(&lock);
+    if (begun < 0 || firstAt < 0 || nowMs - begun >= kWindowMs)
+        return -1;
+    const qint64 blocks = lastAt - firstAt;
+    const qint64 span = nowMs - lastAt > blocks ? nowMs - firstAt : blocks;
+    if (span < kProbeMs)
+        return -1;
+    return double(afterFirst) * 1000.0 / double(span);
 }
 
 double LinkRate::Measure(qint64 nowMs, bool& settled) const

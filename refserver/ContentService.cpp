@@ -154,8 +154,11 @@ void ContentService::Content(const httplib::Request &req, httplib::Response &res
     const uint64_t rate = fault->bytes;
     const uint64_t later = fault->laterBytes;
     const Clock::time_point change = fault->added + std::chrono::milliseconds(fault->laterMs);
+    const auto hold = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(fault->holdMs));
     const size_t chunk = static_cast<size_t>(std::clamp<uint64_t>(rate / 10, 1, kChunk));
-    provider = [this, body, rate, later, change, chunk](size_t offset, size_t max, httplib::DataSink &sink) {
+    const int localPort = req.local_port, remotePort = req.remote_port;
+    provider = [this, body, rate, later, change, hold, chunk, localPort, remotePort](
+                   size_t offset, size_t max, httplib::DataSink &sink) {
       if (!body->begunSet) {
         body->begun = Clock::now();
         body->begunSet = true;
@@ -172,6 +175,16 @@ void ContentService::Content(const httplib::Request &req, httplib::Response &res
             ? std::chrono::duration<double>(change - body->begun).count() * static_cast<double>(rate)
             : 0.0;
         when = std::max(change, body->begun) + at((due - before) / static_cast<double>(later));
+      }
+      if (hold.count() > 0 && when > change) {
+        // Silence from the change on: what was due after it is late by the part of the
+        // silence this answer lived through.
+        const Clock::time_point end = change + hold;
+        if (end > body->begun) when += end - std::max(change, body->begun);
+        // A client that gives up meanwhile frees this worker for its next request.
+        const int fd = FindConnection(localPort, remotePort);
+        while (Clock::now() + std::chrono::milliseconds(100) < when)
+          if (stop_.WaitFor(std::chrono::milliseconds(100)) || (fd >= 0 && PeerGone(fd))) return false;
       }
       if (stop_.WaitUntil(when)) return false;
       return body->Send(offset, n, sink);

@@ -9,8 +9,9 @@ std::string Fault::Describe() const {
     case Kind::Stall: return "stall=" + std::to_string(bytes);
     case Kind::Close: return "close=" + std::to_string(bytes);
     case Kind::Rate:
-      return "rate=" + std::to_string(bytes) +
-             (laterBytes ? " then=" + std::to_string(laterBytes) + " after=" + std::to_string(laterMs) : "");
+      return "rate=" + std::to_string(bytes) + (laterBytes ? " then=" + std::to_string(laterBytes) : "") +
+             (holdMs ? " hold=" + std::to_string(holdMs) : "") +
+             (laterBytes || holdMs ? " after=" + std::to_string(laterMs) : "");
   }
   return std::string();
 }
@@ -32,7 +33,7 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
     if (key == "status" || key == "stall" || key == "close" || key == "rate") {
       if (++kinds > 1) return "give exactly one of status, stall, close, rate";
     } else if (key != "count" && key != "host" && key != "path" && key != "location" &&
-               key != "body" && key != "then" && key != "after") {
+               key != "body" && key != "then" && key != "after" && key != "hold") {
       return "unknown parameter '" + key + "'";
     }
     if (key == "status") {
@@ -55,6 +56,9 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
     } else if (key == "then") {
       if (!ParseUInt(value, UINT64_MAX, n) || n == 0) return "then needs bytes per second >= 1";
       out.fault.laterBytes = n;
+    } else if (key == "hold") {
+      if (!ParseUInt(value, 600000, n) || n == 0) return "hold needs milliseconds 1..600000";
+      out.fault.holdMs = n;
     } else if (key == "after") {
       if (!ParseUInt(value, 86400000, n)) return "after needs milliseconds";
       out.fault.laterMs = n;
@@ -87,9 +91,11 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
     if (out.fault.kind != Fault::Kind::Status) return "body goes with a status only";
     out.fault.bytes = body;
   }
-  if ((out.fault.laterBytes != 0 || Find(params, "after")) && out.fault.kind != Fault::Kind::Rate)
-    return "then and after go with rate only";
-  if (Find(params, "after") && out.fault.laterBytes == 0) return "after goes with then";
+  if ((out.fault.laterBytes != 0 || out.fault.holdMs != 0 || Find(params, "after")) &&
+      out.fault.kind != Fault::Kind::Rate)
+    return "then, hold and after go with rate only";
+  if (Find(params, "after") && out.fault.laterBytes == 0 && out.fault.holdMs == 0)
+    return "after goes with then or hold";
   if (hasLocation && (out.fault.kind != Fault::Kind::Status || out.fault.status < 300 ||
                       out.fault.status > 399))
     return "location goes with a 3xx status only";

@@ -30,11 +30,15 @@ struct Fault {
   // answer.
   uint64_t laterBytes = 0;
   uint64_t laterMs = 0;
+  // Rate, optionally: from `laterMs` after the rule was added on, nothing at all is sent for
+  // `holdMs`; answers in progress and those that come meanwhile go on when it ends. A server
+  // that stalls for a while and then recovers.
+  uint64_t holdMs = 0;
   std::chrono::steady_clock::time_point added{};  // set by FaultRules::Add
   bool random = false;    // drawn by the random mode, not taken from a rule
   bool NeedsFile() const { return kind != Kind::Status; }
   // "status=302", "status=503 body=N", "stall=0", "close=1000", "rate=204800",
-  // "rate=204800 then=1000 after=20000"
+  // "rate=204800 then=1000 after=20000", "rate=204800 hold=20000 after=5000"
   std::string Describe() const;
 };
 

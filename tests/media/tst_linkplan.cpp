@@ -7,7 +7,7 @@
 
 namespace {
 // One step of a link's life: b begin, a add bytes, e end, q query (expect bytes/s, -1 unknown),
-// s query Settled (expect 1 or 0).
+// s query Settled (expect 1 or 0), p query Probe (expect bytes/s, -1 none).
 struct Step {
     char op;
     qint64 ms;
@@ -19,6 +19,7 @@ Step A(qint64 ms, qint64 bytes) { return {'a', ms, bytes, 0}; }
 Step E(qint64 ms) { return {'e', ms, 0, 0}; }
 Step Q(qint64 ms, double expect) { return {'q', ms, 0, expect}; }
 Step S(qint64 ms, bool expect) { return {'s', ms, 0, expect ? 1.0 : 0.0}; }
+Step P(qint64 ms, double expect) { return {'p', ms, 0, expect}; }
 
 // A 60 s lesson of 6 MB (100 kB per second of media), and its low variant of 2 MB.
 constexpr qint64 kNormal = 6000000;
@@ -66,6 +67,20 @@ private slots:
                              S(9000, true), B(10000),      A(10600, 1000),  Q(10700, 100000), Q(12000, 500)};
         QTest::newRow("an unsettled fetch leaves nothing to carry")
             << QVector<Step>{B(0), A(100, 5000), A(300, 5000), E(400), Q(5000, -1), S(5000, false)};
+        // The probe: a server that answers after 400 ms and then sends 4 kB every 100 ms is a
+        // 40 kB/s link, though the first figure says less.
+        QTest::newRow("the probe leaves out the wait for the first block")
+            << QVector<Step>{B(0), A(400, 4000), A(500, 4000), A(600, 4000), A(700, 4000), P(700, 40000),
+                             P(750, 40000), Q(700, 16000.0 / 0.7)};
+        QTest::newRow("no probe before its blocks span 200 ms")
+            << QVector<Step>{P(0, -1), B(0), A(400, 4000), A(500, 4000), P(550, -1), A(600, 4000), P(600, 40000)};
+        QTest::newRow("a server silent since drags the probe down")
+            << QVector<Step>{B(0), A(100, 4000), A(200, 4000), A(300, 4000), A(400, 4000), P(400, 40000),
+                             P(1000, 12000 / 0.9), P(4000, -1)};
+        QTest::newRow("no probe between fetches, the next one probes afresh")
+            << QVector<Step>{B(0),         A(100, 4000), A(400, 4000), E(500),
+                             P(600, -1),   B(1000),      A(1500, 9000), A(1600, 2000), P(1600, -1),
+                             A(1700, 1000), P(1700, 15000)};
     }
     void linkRate()
     {
@@ -77,6 +92,13 @@ private slots:
             case 'a': link.Add(s.ms, s.bytes); break;
             case 'e': link.End(s.ms); break;
             case 's': QCOMPARE(link.Settled(s.ms), s.expect > 0); break;
+            case 'p':
+                if (s.expect < 0)
+                    QCOMPARE(link.Probe(s.ms), -1.0);
+                else
+                    QVERIFY2(qAbs(link.Probe(s.ms) - s.expect) < 1,
+                             qPrintable(QStringLiteral("probe at %1 ms: %2").arg(s.ms).arg(link.Probe(s.ms))));
+                break;
             default:
                 if (s.expect < 0)
                     QCOMPARE(link.BytesPerSec(s.ms), -1.0);

@@ -54,6 +54,12 @@ class TstSlowLink : public QObject {
         QCOMPARE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
     }
 
+    // Whether the last Loading report ended its wait: no spinner left behind.
+    static bool SpinnerGone(const Engine& e)
+    {
+        return e.loading.isEmpty() || e.loading.last().at(0).toDouble() >= 1.0;
+    }
+
     static constexpr int kSeconds = 30;
 
 private slots:
@@ -154,6 +160,86 @@ private slots:
                 lowFromStart = lowFromStart || r.Bytes() == 0;
         QVERIFY(lowFromStart);
         QVERIFY(QFileInfo(QDir(local).filePath(LessonFileName(LessonId(), false))).size() > 0);
+        OnlyLessonFiles();
+    }
+
+    // The server falls silent for 20 s mid-lesson, then sends again at the same speed: the
+    // playback catches up with the fetch and waits with the spinner, the fetch goes on by its
+    // own rules (each silent request times out and the next goes to the other host number
+    // from the bytes held), and once bytes flow the playback resumes by the estimate and
+    // plays to the end: no endless spinner, no going back and forth between the files, and
+    // the fetched file is exact.
+    void serverStallsForTwentySeconds()
+    {
+        Engine e;
+        const LessonMedia media = Serve(e, true);
+        QVERIFY(server.Fault(QStringLiteral("rate=%1&hold=20000&after=3000&count=always").arg(Rate(3))));
+        QElapsedTimer clock;
+        clock.start();
+        e.Play(local, media);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(2), 15000);
+        // Caught up with what came in the first three seconds: a stall while the server is silent.
+        QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() > 4000 && !SpinnerGone(e), 20000);
+        const int stalledAt = e.Seconds().last();
+        QVERIFY2(clock.elapsed() < 23000, qPrintable(QString::number(clock.elapsed())));
+        // Silence ends 23 s after the rule; the playback goes on past the stall, then to the end.
+        QTRY_VERIFY_WITH_TIMEOUT(e.Seconds().last() > stalledAt + 2, 60000);
+        QVERIFY2(clock.elapsed() >= 22000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(-2), 90000);
+        QVERIFY(SpinnerGone(e));
+        const Decoder::Stats s = e.decoder.GetStats();
+        QVERIFY(s.stalls >= 1);
+        QVERIFY2(s.stallMs >= 5000, qPrintable(QString::number(s.stallMs)));
+        QVERIFY(e.started.size() <= 2);   // at most one change of file
+        QCOMPARE(e.started.size() == 2, s.switchedAt >= 0);
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+        // The fetch's rules held through the silence: retries from the bytes held, numbered in
+        // order, each on the other host number of the one server.
+        QList<RefServer::Request> normalAsks;
+        for (const auto& r : server.Log())
+            if (r.path.endsWith(LessonFileName(LessonId(), false)))
+                normalAsks.append(r);
+        QVERIFY2(normalAsks.size() >= 3, qPrintable(QString::number(normalAsks.size())));
+        for (int i = 1; i < normalAsks.size(); i++) {
+            QCOMPARE(normalAsks[i].Attempt(), normalAsks[i - 1].Attempt() + 1);
+            QCOMPARE(normalAsks[i].host, 1 - normalAsks[i - 1].host);
+            QVERIFY(normalAsks[i].Bytes() >= normalAsks[i - 1].Bytes());
+        }
+        const QString played = LessonFileName(LessonId(), s.variant == 1);
+        QCOMPARE(ReadAll(QDir(local).filePath(played)), s.variant == 1 ? low : normal);
+        OnlyLessonFiles();
+    }
+
+    // The course gives a wrong size for the lesson's file on a slow link. Larger than the
+    // server's file: the answer ends short, no request can bring the rest, and the wait ends
+    // in "not completely uploaded" or the lesson's own end, never in an endless spinner.
+    // Smaller: the file is complete by the course's count before the server's answer ends,
+    // and the lesson plays. Either way the bytes that came are the server's, in the course
+    // folder only.
+    void wrongSizeOnSlowLink_data()
+    {
+        QTest::addColumn<int>("sizeError");
+        QTest::newRow("course says 50 kB more") << 50000;
+        QTest::newRow("course says 50 kB less") << -50000;
+    }
+    void wrongSizeOnSlowLink()
+    {
+        QFETCH(int, sizeError);
+        Engine e;
+        LessonMedia media = Serve(e, false);
+        media.size[0] += sizeError;
+        media.size[1] = 0;
+        QVERIFY(server.Fault(QStringLiteral("rate=%1&count=always").arg(Rate(1.5))));
+        e.Play(local, media);
+        QTRY_VERIFY_WITH_TIMEOUT(!e.error.isEmpty() || e.Reported(-2), 90000);
+        if (!e.error.isEmpty())
+            QCOMPARE(e.error[0][0].toInt(), 582);
+        QVERIFY(SpinnerGone(e) || !e.error.isEmpty());
+        QVERIFY(e.StopAndWait());
+        const QByteArray held = ReadAll(QDir(local).filePath(LessonFileName(LessonId(), false)));
+        QVERIFY(!held.isEmpty());
+        QCOMPARE(held, normal.left(held.size()));
         OnlyLessonFiles();
     }
 

@@ -281,6 +281,8 @@ private slots:
     QTest::newRow("fault then without rate") << "GET /_ctl/fault?close=3&then=100" + end << 400;
     QTest::newRow("fault after without then") << "GET /_ctl/fault?rate=100&after=5" + end << 400;
     QTest::newRow("fault then zero") << "GET /_ctl/fault?rate=100&then=0&after=5" + end << 400;
+    QTest::newRow("fault hold without rate") << "GET /_ctl/fault?stall=3&hold=100&after=5" + end << 400;
+    QTest::newRow("fault hold zero") << "GET /_ctl/fault?rate=100&hold=0&after=5" + end << 400;
     QTest::newRow("fault host not a number") << "GET /_ctl/fault?status=500&host=dl3" + end << 400;
     QTest::newRow("fault unknown parameter") << "GET /_ctl/fault?status=500&colour=red" + end << 400;
     QTest::newRow("location without 3xx") << "GET /_ctl/fault?status=500&location=http://x/" + end << 400;
@@ -537,6 +539,22 @@ private slots:
     QVERIFY(answer.body == file_.mid(from));
     QVERIFY2(elapsed >= 250 && elapsed < 8000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
     QVERIFY(LogLines().value(0).endsWith(QStringLiteral(" rate=10240 then=1048576 after=300")));
+  }
+
+  // A server that falls silent and recovers: 20 KiB at 100 KiB/s take a fifth of a second,
+  // but from 100 ms on nothing comes for 1.5 s; then the rest arrives, exact, and the log
+  // names the rule.
+  void rateHolds() {
+    QVERIFY(!Ctl(QStringLiteral("fault?rate=102400&hold=1500&after=100")).isNull());
+    const int from = kFileSize - 20 * 1024;
+    QElapsedTimer timer;
+    timer.start();
+    const Answer answer = Get(Url(11, QStringLiteral("bytes=%1&r=0&f=3&v=33").arg(from)));
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(answer.status, 200);
+    QVERIFY(answer.body == file_.mid(from));
+    QVERIFY2(elapsed >= 1500, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+    QVERIFY(LogLines().value(0).endsWith(QStringLiteral(" rate=102400 hold=1500 after=100")));
   }
 
   void listensOnLoopbackOnly() {
