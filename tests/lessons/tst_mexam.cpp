@@ -342,7 +342,7 @@ private slots:
         QVERIFY(m->startButton->isHidden());
         // The review: the questions again, the right options in green.
         QVERIFY(m->block->isVisible());
-        QCOMPARE(m->block->styleSheet(), QStringLiteral("#answer {color: #098}"));
+        QCOMPARE(m->block->styleSheet(), QStringLiteral("#answer {color: #00776a}"));
         QLabel* right = m->questions[0]->answers->findChild<QLabel*>("answer");
         QVERIFY(right);
         QCOMPARE(right->palette().color(QPalette::WindowText), QColor("#009988"));
