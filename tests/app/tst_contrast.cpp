@@ -11,6 +11,7 @@
 #include "downloads/WDownload.h"
 #include "lessons/BLoad.h"
 #include "lessons/MExam.h"
+#include "lessons/WQuestion.h"
 #include "library/CourseDocument.h"
 #include "library/CourseFile.h"
 #include "library/CourseStore.h"
@@ -26,6 +27,7 @@
 #include "ui/WDialog.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
@@ -388,7 +390,7 @@ class TestContrast : public QObject {
     {
         return QByteArray(
             R"([{"type":"exm","stat":1,"_id":"eeeeeeeeeeeeeeeeeeeeee09","name":"Final exam",)"
-            R"("exam":{"mark":50,"time":5,"wait":5,"preq":1},"items":[)"
+            R"("exam":{"mark":50,"time":5,"wait":0,"preq":1},"items":[)"
             R"({"_id":"qqqqqqqqqqqqqqqqqqqqqq01","desc":"Which colour is darker?","opts":["Black","White"]},)"
             R"({"_id":"qqqqqqqqqqqqqqqqqqqqqq02","desc":"Second question","opts":["One","Two","Three"]}]}])");
     }
@@ -536,6 +538,15 @@ private slots:
             QTest::mouseClick(win->exam->endButton, Qt::LeftButton);
             QTRY_VERIFY(!exam->running);
             Check(win, language + " exam result", {win->exam->result});
+            // Passed: the result, the "passed" mark and the correct answers in green. The
+            // document's first option is the right one, wherever it is shown.
+            QTest::mouseClick(win->exam->startButton, Qt::LeftButton);
+            QTRY_VERIFY(exam->running);
+            for (WQuestion* q : win->exam->questions)
+                q->group->button(0)->click();
+            QTest::mouseClick(win->exam->endButton, Qt::LeftButton);
+            QTRY_VERIFY(exam->passed);
+            Check(win, language + " exam passed", {win->exam->result});
             win->exam->Forget();
 
             // A dialog over the window.
