@@ -28,8 +28,12 @@ WHead::WHead(QWidget* parent)
 {
     setObjectName(QStringLiteral("HEAD"));
     setFixedHeight(70);
+    // The veil holds its darkness down past the title and buttons before it fades, so that they
+    // stay readable over a light page (the exam): it faded from the top (0.8 to 0), which left
+    // the white title at 3.9:1 and the buttons at 2.5:1 over white; now 6.9:1 and above.
     setStyleSheet(QStringLiteral("#HEAD {background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
-                                 "stop: 0 rgba(0, 0, 0, 0.8), stop: 1 rgba(0, 0, 0, 0))}"));
+                                 "stop: 0 rgba(0, 0, 0, 0.8), stop: 0.7 rgba(0, 0, 0, 0.65), "
+                                 "stop: 1 rgba(0, 0, 0, 0))}"));
 
     title->setIconSize(QSize(32, 32));
     title->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: bold; margin-right: 5px"));

@@ -40,7 +40,7 @@ SDownloads::SDownloads(QWidget* parent) : WPane(parent)
     reset = new BButton(QStringLiteral("refresh"), tr("Reset Errors"), 18, 30);
     rowLayout->addWidget(reset);
     reset->hide();
-    pause = new BButton(QStringLiteral("pause"), tr("Pause/Download"), 18, 30);
+    pause = new BButton(QStringLiteral("pause_dark"), tr("Pause/Download"), 18, 30);
     rowLayout->addWidget(pause);
     help = new BButton(QStringLiteral("help"), tr("Downloads Help"), 18, 30);
     rowLayout->addWidget(help);
@@ -50,10 +50,11 @@ SDownloads::SDownloads(QWidget* parent) : WPane(parent)
         Markup::Open(QStringLiteral("https://") + App::HelpHost() + QStringLiteral("/player/help/downloads"));
     });
 
-    play = QIcon(QStringLiteral(":/img/play.svg"));
-    pauseIcon = QIcon(QStringLiteral(":/img/pause.svg"));
-    playOn = QIcon(QStringLiteral(":/img/play_on.svg"));
-    pauseOn = QIcon(QStringLiteral(":/img/pause_on.svg"));
+    // The header is the light accent: its icons are the dark copies of the player's.
+    play = QIcon(QStringLiteral(":/img/play_dark.svg"));
+    pauseIcon = QIcon(QStringLiteral(":/img/pause_dark.svg"));
+    playOn = QIcon(QStringLiteral(":/img/play_on_dark.svg"));
+    pauseOn = QIcon(QStringLiteral(":/img/pause_on_dark.svg"));
 
     // The notices stand between the header and the scrolling area.
     off = Notice(tr("Downloads Off."), this);

@@ -15,7 +15,7 @@ WDownload::WDownload(SDownloads* list, int id, const QByteArray& lid, const QByt
 {
     rowLayout = new QHBoxLayout(this);
     rowLayout->setContentsMargins(0, 0, 0, 0);
-    remove = new BButton(QStringLiteral("close"), tr("Delete"), 10, 14);
+    remove = new BButton(QStringLiteral("close_dark"), tr("Delete"), 10, 14);
     rowLayout->addWidget(remove);
     label = new QLabel(this);
     // Names come from the course document: plain text, never markup.

@@ -1,4 +1,5 @@
 #include "lessons/ExamRules.h"
+#include "ui/Palette.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -44,7 +45,7 @@ QString PropertyLine(bool passed, bool prerequisite, int mark, int minutes, int 
     const QString end = QStringLiteral("</span>");
     QStringList parts;
     if (passed)
-        parts << Property(0xE004, QStringLiteral("<span style='white-space: nowrap; color: #098;'> ") +
+        parts << Property(0xE004, QStringLiteral("<span style='white-space: nowrap; color: ") + QLatin1String(Palette::Passed) + QStringLiteral(";'> ") +
                                       T("Exam Passed").toHtmlEscaped() + end);
     if (prerequisite)
         parts << Property(0xE001, QStringLiteral("<span style='white-space: nowrap; color: #B05;'> ") +
@@ -210,7 +211,7 @@ QByteArray ResultBody(const QByteArray& exam, int correct, const QList<QByteArra
 
 QString ResultText(bool passed, int correct, int count)
 {
-    return (passed ? QStringLiteral("<div style='color:#098'>› ") + T("Exam Result Passed: %1 of %2").toHtmlEscaped()
+    return (passed ? QStringLiteral("<div style='color:") + QLatin1String(Palette::Passed) + QStringLiteral("'>› ") + T("Exam Result Passed: %1 of %2").toHtmlEscaped()
                    : QStringLiteral("<div style='color:#B05'>› ") + T("Exam Result Failed: %1 of %2").toHtmlEscaped())
                .arg(correct)
                .arg(count) +

@@ -5,6 +5,7 @@
 #include "lessons/ExamRules.h"
 #include "lessons/WQuestion.h"
 #include "library/WContent.h"
+#include "ui/Palette.h"
 
 #include <QDateTime>
 #include <QHideEvent>
@@ -18,10 +19,11 @@
 #include <QVBoxLayout>
 
 namespace {
+// The options' rings are #888 (were #AAA, 2.3:1 on white; now 3.5:1, so an option shows as one).
 const char* const ContentStyle =
     "QLabel {color: #333; font-size: 15px;}QRadioButton {color: #555; font-size: 13px;}"
-    "QRadioButton::indicator::unchecked {border: 2px solid #AAA}"
-    "QRadioButton::indicator::checked {border: 2px solid #AAA}QGroupBox {border: 0}"
+    "QRadioButton::indicator::unchecked {border: 2px solid #888}"
+    "QRadioButton::indicator::checked {border: 2px solid #888}QGroupBox {border: 0}"
     "BLoad {background: #409; border-radius: 5px}BLoad QLabel {color: #FFF; font-weight: bold}"
     "#question {border-top: 1px dotted #666}#image {border: 1px solid #999}"
     "#feature {color: #555; font-weight: bold; padding-top: 10px; font-size: 14px;}"
@@ -58,7 +60,8 @@ MExam::MExam(QWidget* parent) : QScrollArea(parent)
 
     timer = new QLabel(QStringLiteral("00:00:00"), this);
     timer->setObjectName(QStringLiteral("timer"));
-    timer->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.4); color: #FFF; font-size: 15px; "
+    timer->setStyleSheet(QStringLiteral("background: ") + QLatin1String(Palette::ExamTimerVeil)
+                         + QStringLiteral("; color: #FFF; font-size: 15px; "
                                         "font-weight: bold; border-radius: 3px"));
     timer->setFixedHeight(34);
     timer->setContentsMargins(15, 0, 15, 0);
@@ -342,7 +345,7 @@ void MExam::End()
         }
     } else {
         // The review: the correct options in green.
-        block->setStyleSheet(QStringLiteral("#answer {color: #098}"));
+        block->setStyleSheet(QStringLiteral("#answer {color: ") + QLatin1String(Palette::Passed) + QStringLiteral("}"));
         block->show();
         startButton->hide();
     }

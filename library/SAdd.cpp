@@ -6,6 +6,7 @@
 #include "library/WSearch.h"
 #include "library/WSide.h"
 #include "ui/BButton.h"
+#include "ui/Palette.h"
 #include "ui/WDialog.h"
 
 #include <QDir>
@@ -27,9 +28,10 @@ SAdd::SAdd(WSide* side) : WPane(side), side(side)
 {
     title->setText(tr("Add Course"));
     QVBoxLayout* list = NewContent(15, 15, 15, 15, 10);
-    content->setStyleSheet(QStringLiteral(
-        "QPushButton {background: #d7cfb6; color: white; font-weight: bold; border-radius: 5px;"
-        " padding: 4px 12px 6px 12px}"));
+    // Dark text on the accent: white read at 1.56:1 on it.
+    content->setStyleSheet(QStringLiteral("QPushButton {background: ") + QLatin1String(Palette::Accent)
+                           + QStringLiteral("; color: ") + QLatin1String(Palette::OnAccent)
+                           + QStringLiteral("; font-weight: bold; border-radius: 5px; padding: 4px 12px 6px 12px}"));
 
     intro = new QLabel(tr("Add Course Help."), content);
     intro->setObjectName(QStringLiteral("desc"));

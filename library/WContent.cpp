@@ -42,9 +42,9 @@ QString DataOf(const QString& folder)
 }
 
 namespace {
-constexpr QRgb Accent = 0xffb39b5a;   // a darker shade of the accent, readable on the sidebar
+constexpr QRgb Accent = 0xff6e5c2c;   // a darker shade of the accent: 5.5:1 on the sidebar (was #b39b5a, 2.3:1)
 
-// A small tick drawn once, in the sidebar's green.
+// A small tick drawn once, in the sidebar's green (#2f703e; was #3c8d4f, 2.6:1 on a selected row).
 QPixmap TickPixmap()
 {
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1;
@@ -53,7 +53,7 @@ QPixmap TickPixmap()
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x3c, 0x8d, 0x4f), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor(0x2f, 0x70, 0x3e), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF points[] = {QPointF(2.5, 7.5), QPointF(5.8, 10.8), QPointF(11.5, 3.5)};
     p.drawPolyline(points, 3);
     return pixmap;

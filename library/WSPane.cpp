@@ -26,7 +26,7 @@ WSPane::WSPane(QWidget* parent) : WPane(parent)
     QKeyEvent rtl(QEvent::KeyPress, Qt::Key_Direction_R, Qt::NoModifier);
     QCoreApplication::sendEvent(edit, &rtl);
     bar->addWidget(edit);
-    closeButton = new BButton(QStringLiteral("close"), tr("Close Search"), 18, 30);
+    closeButton = new BButton(QStringLiteral("close_dark"), tr("Close Search"), 18, 30);
     bar->addWidget(closeButton);
     headColumn->addWidget(searchBar);
     searchBar->hide();

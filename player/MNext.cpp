@@ -1,4 +1,5 @@
 #include "player/MNext.h"
+#include "ui/Palette.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -20,7 +21,8 @@ MNext::MNext(QWidget* parent) : QFrame(parent)
         "#next QLabel {color: white; font-size: 15px}"
         "#next QPushButton {background: #DDD; color: black; font-size: 13px; border-radius: 5px;"
         " padding: 3px 12px 5px 12px}"
-        "#next #now {background: #d7cfb6; color: white; font-weight: bold}"));
+        "#next #now {background: ") + QLatin1String(Palette::Accent) + QStringLiteral("; color: ")
+        + QLatin1String(Palette::OnAccent) + QStringLiteral("; font-weight: bold}"));   // white read at 1.56:1
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(18, 14, 18, 14);
     column->setSpacing(12);

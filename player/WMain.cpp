@@ -32,7 +32,8 @@ void WMain::Init()
     // library, and are stacked between the loading panel and the sidebar button.
     sideButton = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 0, 0);
     sideButton->setParent(this);
-    sideButton->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
+    // 60% black (was 40%: its white icon read at 2.85:1 over the white exam page, now 5.7:1).
+    sideButton->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.6); border-radius: 3px"));
     sideButton->hide();
     error = new MError(this);
     foot = new WFoot(this);

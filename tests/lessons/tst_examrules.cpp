@@ -72,7 +72,7 @@ private slots:
         const QString all = PropertyLine(true, true, 60, 5, 90, Qt::RightToLeft);
         const QString expected =
             U("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>"
-              "<span style='white-space: nowrap; color: #098;'>\uE004 گذرانده شده</span>     "
+              "<span style='white-space: nowrap; color: #00776a;'>\uE004 گذرانده شده</span>     "
               "<span style='white-space: nowrap; color: #B05;'>\uE001 پیش نیاز مطالب بعدی</span>     "
               "<span style='white-space: nowrap'>\uE002 حداقل درصد صحیح: 60</span>     "
               "<span style='white-space: nowrap'>\uE000 مدت آزمون: 5 دقیقه</span>     "
@@ -89,7 +89,7 @@ private slots:
         Language english(QStringLiteral("English"));
         QCOMPARE(PropertyLine(true, true, 60, 5, 90, Qt::LeftToRight),
                  U("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>"
-                   "<span style='white-space: nowrap; color: #098;'>\uE004 Passed</span>     "
+                   "<span style='white-space: nowrap; color: #00776a;'>\uE004 Passed</span>     "
                    "<span style='white-space: nowrap; color: #B05;'>\uE001 Prerequisite for the following items</span>     "
                    "<span style='white-space: nowrap'>\uE002 Minimum correct: 60%</span>     "
                    "<span style='white-space: nowrap'>\uE000 Duration: 5 min</span>     "
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(ResultText(false, 3, 7),
                  QStringLiteral("<div style='color:#B05'>› Correct answers: 3 of 7. The minimum score was not reached.</div>"));
         QCOMPARE(ResultText(true, 5, 5),
-                 QStringLiteral("<div style='color:#098'>› Correct answers: 5 of 5. The minimum score was reached.</div>"));
+                 QStringLiteral("<div style='color:#00776a'>› Correct answers: 5 of 5. The minimum score was reached.</div>"));
         QCOMPARE(ConnectionText(), QStringLiteral("› Could not connect to the server."));
         QCOMPARE(TimeOverText(), QStringLiteral("› The exam time is over."));
     }
@@ -340,7 +340,7 @@ private slots:
     void resultText()
     {
         QCOMPARE(ResultText(false, 3, 7), U("<div style='color:#B05'>› پاسخ صحیح به 3 از 7 سوال، حداقل نمره کسب نشد.</div>"));
-        QCOMPARE(ResultText(true, 5, 5), U("<div style='color:#098'>› پاسخ صحیح به 5 از 5 سوال، حداقل نمره کسب شد.</div>"));
+        QCOMPARE(ResultText(true, 5, 5), U("<div style='color:#00776a'>› پاسخ صحیح به 5 از 5 سوال، حداقل نمره کسب شد.</div>"));
         QCOMPARE(ConnectionText(), U("› ارتباط با سرور برقرار نشد."));
         QCOMPARE(TimeOverText(), U("› زمان آزمون پایان یافت."));
     }

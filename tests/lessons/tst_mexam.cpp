@@ -342,10 +342,10 @@ private slots:
         QVERIFY(m->startButton->isHidden());
         // The review: the questions again, the right options in green.
         QVERIFY(m->block->isVisible());
-        QCOMPARE(m->block->styleSheet(), QStringLiteral("#answer {color: #098}"));
+        QCOMPARE(m->block->styleSheet(), QStringLiteral("#answer {color: #00776a}"));
         QLabel* right = m->questions[0]->answers->findChild<QLabel*>("answer");
         QVERIFY(right);
-        QCOMPARE(right->palette().color(QPalette::WindowText), QColor("#009988"));
+        QCOMPARE(right->palette().color(QPalette::WindowText), QColor("#00776a"));
         QByteArray passedBody = QByteArray::fromHex(Online.toLatin1()) + char(3);
         for (int i = 1; i <= 3; ++i)
             passedBody += QByteArray::fromHex(Q(i).toLatin1()) + char(0);
