@@ -20,6 +20,7 @@
 #include "library/SCourses.h"
 #include "library/WContent.h"
 #include "library/WSPane.h"
+#include "library/WSegment.h"
 #include "library/WSide.h"
 #include "player/MError.h"
 #include "player/WMain.h"
@@ -504,6 +505,9 @@ private slots:
             win->side->ShowCourse(QDir(f.store.Home() + "/c"), QJsonObject{{"name", "Course of colours"}}, Content(),
                                   QJsonObject{});
             QTRY_VERIFY(win->side->course && win->side->course->isVisible());
+            // A segment's rows are made when it opens: open them all, as a learner would.
+            for (WSegment* segment : win->side->course->findChildren<WSegment*>())
+                segment->Expand(true);
             QList<WContent*> rows = win->side->findChildren<WContent*>();
             QVERIFY(rows.size() >= 4);
             WContent* marked = nullptr;
