@@ -37,6 +37,10 @@ void SCourse::Course(const QDir& courseFolder, const QJsonObject& summary, const
     for (int s = 0; s < doc.segments.size(); ++s) {
         auto* segment = new WSegment(doc.segments[s], this->content, folder);
         segment->rows = [this, s](WSegment* into) {
+            // A segment of a page already replaced (it waits for its deletion) makes nothing:
+            // its rows would land in the new page's index and die with the old segment.
+            if (segments.value(s) != into)
+                return;
             for (int i : document.segments[s].items)
                 if (i >= 0 && i < byIndex.size() && !byIndex[i])
                     Make(i, into->body, into, into->layout);
