@@ -78,7 +78,7 @@ void SCourses::More(qint64 budgetMs)
     if (budgetMs == 0 || done || !revealed.isValid() || revealed.elapsed() >= revealMs) {
         // A child shown in a shown column lays the whole column out at once; shown while the
         // column is hidden, they cost one layout together when it shows again (nothing is
-        // painted in between).
+        // painted in between, and the scroll position stays).
         const bool hideFirst = content->isVisible() && waiting.size() > 1;
         if (hideFirst)
             content->hide();
@@ -113,7 +113,13 @@ void SCourses::Search(const QString& text)
     query = text;
     if (!content)
         return;
+    // Shown one by one in a shown column, each entry would lay the column out again.
+    const bool hideFirst = content->isVisible();
+    if (hideFirst)
+        content->hide();
     for (WCourse* c : content->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly))
         if (!waiting.contains(c))   // those take the query when they join the column
             c->setVisible(Shows(c, text));
+    if (hideFirst)
+        content->show();
 }
