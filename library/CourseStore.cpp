@@ -138,8 +138,7 @@ QList<Entry> List(QSqlError* error)
     QSqlQuery q(Db());
     // Never-opened courses (no `last`) after all others, in the order they were added.
     if (!Run(q,
-             "SELECT c.lid, c.cid, c.path, c.info, k.cpath, c.data, l.user FROM courses c "
-             "LEFT JOIN licences l ON l.lid = c.lid "
+             "SELECT c.lid, c.cid, c.path, c.info, k.cpath FROM courses c "
              "LEFT JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid "
              "ORDER BY c.last IS NULL, c.last DESC, c.rowid",
              {}, err))
@@ -151,8 +150,6 @@ QList<Entry> List(QSqlError* error)
         e.path = q.value(2).toString();
         e.info = q.value(3).toByteArray();
         e.cpath = q.value(4).toString();
-        e.data = q.value(5).toByteArray();
-        e.user = q.value(6).toByteArray();
         list << e;
     }
     if (q.lastError().type() != QSqlError::NoError) {

@@ -42,11 +42,11 @@ struct Entry {
     QString path;
     QByteArray info;   // summary, JSON text
     QString cpath;     // course path value (download page)
-    QByteArray data;   // content list, JSON text (may be empty)
-    QByteArray user;   // the licence's user state, JSON text (may be empty)
 };
 // Every course, most recently opened first; courses never opened come last, in the order
-// they were added. A failed query returns an empty list with *error set.
+// they were added. A failed query returns an empty list with *error set. The content lists
+// are left out: a library of hundreds of big courses holds hundreds of megabytes of them,
+// and Read gives one course's when it is needed.
 QList<Entry> List(QSqlError* error);
 
 // Stores a new document and its stamp (compact JSON texts).

@@ -57,7 +57,12 @@ WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
 
     // The learner's place in the course, from the stored document and progress: lessons
     // gone from the document are not counted, and a last lesson gone from it is not offered.
-    const CourseDocument doc = CourseDocument::Read(entry.info, entry.data, entry.user);
+    // A course whose row cannot be read now (gone meanwhile, a failed statement) shows no
+    // tally and no lesson to continue; the list reads the store again on its next rebuild.
+    CourseStore::Record record;
+    QSqlError error;
+    const bool read = CourseStore::Read(lid, cid, &record, &error);
+    const CourseDocument doc = read ? CourseDocument::Read(record.info, record.data, record.user) : CourseDocument();
     const Progress::Lessons lessons = CourseStore::ReadProgress(lid, cid, nullptr);
     const Progress::Tally count =
         Progress::Count(doc, lessons, [&doc](int i) { return doc.items[i].exam.passed; });

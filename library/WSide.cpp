@@ -49,21 +49,18 @@ void WSide::Home()
         if (page)
             page->hide();
     courses->CloseSearch();
-    QVBoxLayout* list = courses->NewContent(15, 15, 15, 15, 15);
 
     QSqlError error;
     const QList<CourseStore::Entry> entries = CourseStore::List(&error);
     if (error.type() != QSqlError::NoError)
         if (Shell* shell = Shell::Of(this))
             shell->DbError(error);
-    for (const CourseStore::Entry& entry : entries)
-        list->addWidget(new WCourse(entry, this, courses->content));
+    courses->Fill(entries, this);
 
     if (entries.isEmpty()) {
         Adding();
         return;
     }
-    list->addStretch();
     courses->show();
     QCoreApplication::processEvents();
     // Opening a course disables the list while it loads.

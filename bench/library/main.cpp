@@ -413,7 +413,10 @@ int ListChild(int courses, int rowsEach)
     Fig("list_cpu_ms", CpuMs() - cpu0);
     // Then until every entry shows its "n of m done" line (each course has items), with the
     // longest time the event loop was kept from a 5 ms timer meanwhile.
-    const QList<WCourse*> entries = side->courses->content->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto entries = [side] {
+        return side->courses->content->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    Fig("list_first_entries", entries().size());
     double lastTick = Now(), stall = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -421,8 +424,10 @@ int ListChild(int courses, int rowsEach)
         lastTick = Now();
     });
     ticker.start(5);
-    if (!Until([&entries] {
-            return std::all_of(entries.begin(), entries.end(), [](WCourse* c) { return c->tally->isVisible(); });
+    if (!Until([&entries, side] {
+            const QList<WCourse*> all = entries();
+            return side->courses->Pending() == 0
+                   && std::all_of(all.begin(), all.end(), [](WCourse* c) { return c->tally->isVisible(); });
         }))
         std::printf("WARNING: not every entry shows its tally\n");
     Idle();
@@ -432,8 +437,8 @@ int ListChild(int courses, int rowsEach)
     Fig("list_stall_ms", stall);
     Fig("list_complete_cpu_ms", CpuMs() - cpu0);
     Fig("list_mib", RssMiB() - rss0);
-    if (entries.size() != courses)
-        std::printf("WARNING: the list shows %d courses, not %d\n", int(entries.size()), courses);
+    if (entries().size() != courses)
+        std::printf("WARNING: the list shows %d courses, not %d\n", int(entries().size()), courses);
 
     // The list built again, as when a course page is left.
     t0 = Now();
@@ -442,6 +447,8 @@ int ListChild(int courses, int rowsEach)
     Fig("list_again_ms", Now() - t0);
     // Searching and scrolling once every entry is complete.
     Until([side] {
+        if (side->courses->Pending() > 0)
+            return false;
         const QList<WCourse*> all = side->courses->content->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
         return std::all_of(all.begin(), all.end(), [](WCourse* c) { return c->tally->isVisible(); });
     });
@@ -608,13 +615,14 @@ int Parent(const QStringList& args)
     }
 
     std::printf("\nThe course list: %s courses of %d rows, %s KiB store; alone: the query %s ms, every document read\n"
-                "%s ms, every progress %s ms. Shown %s ms (cpu %s ms); every entry with its tally %s ms (cpu %s ms, longest\n"
+                "%s ms, every progress %s ms. Shown %s ms (cpu %s ms, %s entries made); every entry with its tally %s ms (cpu %s ms, longest\n"
                 "stall of the event loop meanwhile %s ms),\n"
                 "+%s MiB; built again %s ms; search keystroke median %s ms, max %s ms, close %s ms; scrolled through in\n"
                 "%s ms / %s steps\n",
                 qPrintable(QString::number(courses)), rowsEach, qPrintable(F(list, "list_db_kib")),
                 qPrintable(F(list, "list_query_ms")), qPrintable(F(list, "list_docs_ms")), qPrintable(F(list, "list_learner_ms")),
-                qPrintable(F(list, "list_idle_ms")), qPrintable(F(list, "list_cpu_ms")), qPrintable(F(list, "list_complete_ms")),
+                qPrintable(F(list, "list_idle_ms")), qPrintable(F(list, "list_cpu_ms")), qPrintable(F(list, "list_first_entries")),
+                qPrintable(F(list, "list_complete_ms")),
                 qPrintable(F(list, "list_complete_cpu_ms")), qPrintable(F(list, "list_stall_ms")), qPrintable(F(list, "list_mib", 1)), qPrintable(F(list, "list_again_ms")),
                 qPrintable(F(list, "list_key_median_ms", 1)), qPrintable(F(list, "list_key_max_ms", 1)),
                 qPrintable(F(list, "list_close_ms", 1)), qPrintable(F(list, "list_scroll_ms")), qPrintable(F(list, "list_scroll_steps")));

@@ -448,8 +448,10 @@ private slots:
         CourseStore::Record r;
         QVERIFY(!CourseStore::Read(Key(1), Key(2), &r, &error));
         QCOMPARE(error.type(), QSqlError::StatementError);
-        QVERIFY(CourseStore::List(&error).isEmpty());
-        QCOMPARE(error.type(), QSqlError::StatementError);
+        // The list reads the courses' own values, not the licences.
+        error = QSqlError();
+        QCOMPARE(CourseStore::List(&error).isEmpty(), table == QLatin1String("coursekeys"));
+        QCOMPARE(error.type(), table == QLatin1String("coursekeys") ? QSqlError::StatementError : QSqlError::NoError);
         QCOMPARE(CourseStore::StoreState(Key(1), Key(2), "abcd").type() != QSqlError::NoError, stateFails);
         // Deleting the course fails whole when its values cannot go with it.
         QCOMPARE(CourseStore::Delete(Key(1), Key(2)).type() != QSqlError::NoError, stateFails);

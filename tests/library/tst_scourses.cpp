@@ -18,7 +18,9 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -260,6 +262,58 @@ private slots:
         l.side->courses->Search("zzz");
         l.side->courses->Search(query);
         QCOMPARE(Names(l.side, true), shown);
+    }
+
+    // A big library: a screenful of entries at once, the rest from the event loop in the
+    // store's order. Entries that come later take the search in force; the list keeps its
+    // scroll position while they join; a hidden list makes none until it shows again.
+    void bigLibrary()
+    {
+        List l;
+        const int n = SCourses::firstMade * 3 + 5;
+        QStringList all;
+        for (int i = 1; i <= n; ++i) {
+            AddCourse(i, QStringLiteral("Course %1").arg(i), l.Path(i), "[]", 1000 - i);
+            all << QStringLiteral("course %1").arg(i);
+        }
+        SCourses* list = l.side->courses;
+
+        l.side->Home();
+        const QStringList first = Names(l.side, true);
+        QVERIFY(first.size() >= SCourses::firstMade);
+        QCOMPARE(first, all.mid(0, first.size()));
+        QVERIFY(list->Pending() > 0);
+        list->Search("course 4");
+        QTRY_COMPARE(list->Pending(), 0);
+        QCOMPARE(Names(l.side), all);
+        QCOMPARE(Names(l.side, true), all.filter(QRegularExpression("^course 4\\d*$")));
+        for (WCourse* c : Entries(l.side))
+            QCOMPARE(c->parentWidget(), list->content);
+
+        l.side->Home();
+        QCOMPARE(Names(l.side, true), all.mid(0, SCourses::firstMade));   // the search was closed
+        QScrollBar* bar = list->scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int at = bar->value();
+        QTRY_COMPARE(list->Pending(), 0);
+        QCOMPARE(bar->value(), at);
+        QVERIFY(bar->maximum() > at);
+        // Every entry laid out in order below the one before it.
+        const QList<WCourse*> entries = Entries(l.side);
+        QCOMPARE(entries.size(), n);
+        for (int i = 1; i < entries.size(); ++i)
+            QVERIFY(entries[i]->geometry().top() >= entries[i - 1]->geometry().bottom());
+
+        l.side->Home();
+        list->hide();
+        const int pending = list->Pending();
+        QVERIFY(pending > 0);
+        QTest::qWait(200);
+        QCOMPARE(list->Pending(), pending);
+        list->show();
+        QTRY_COMPARE(list->Pending(), 0);
+        QCOMPARE(Names(l.side), all);
     }
 
     // The web pages of the menu, in order with the other entries.
