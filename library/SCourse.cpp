@@ -13,7 +13,9 @@ void SCourse::Course(const QDir& courseFolder, const QJsonObject& summary, const
                      const QJsonObject& user)
 {
     document = CourseDocument::Read(summary, content, user);
-    index = ContentIndex(document);
+    // The search texts are made by the first search: most openings never search.
+    index = ContentIndex();
+    indexed = false;
     const CourseDocument& doc = document;
     title->setText(WSearch::Elide(doc.summary.name));
     NewContent(0, 0, 0, 10, 0);
@@ -82,7 +84,11 @@ void SCourse::Search(const QString& text)
     if (!layout)
         return;
     searching = !text.isEmpty();
-    match = index.Search(text);
+    if (searching && !indexed) {
+        index = ContentIndex(document);
+        indexed = true;
+    }
+    match = searching ? index.Search(text) : ContentIndex::Match{};
     for (int i = 0; i < byIndex.size(); ++i)
         if (WContent* row = byIndex[i])
             row->setVisible(!searching || match.items.value(i));

@@ -62,7 +62,8 @@ public:
     // Marks the row of the lesson with this id as the one to continue with (none: empty).
     void MarkLast(const QByteArray& id);
 
-    // The open course's document, as the page was built from it, and its search texts.
+    // The open course's document, as the page was built from it, and its search texts, made
+    // by the first non-empty search of the course (until then an empty index).
     CourseDocument document;
     ContentIndex index;
     // The open course's segments, in order; replaced (and the old ones deleted later) by the
@@ -77,7 +78,8 @@ private:
     QString folder;               // the course's storage folder
     QVector<WContent*> byIndex;   // the made rows by index into document.items; null: not made
     bool searching = false;       // a non-empty query is on
-    ContentIndex::Match match;    // what it shows
+    ContentIndex::Match match;    // what it shows; empty while no query is on
+    bool indexed = false;         // index holds the open course's search texts
     bool marksShown = false;      // Marks has run for this course
     Progress::Lessons lessons;    // as Marks last showed them
     QVector<bool> passed;         // per item, an exam passed as Marks last showed it
