@@ -7,15 +7,23 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <system_error>
+
 SCourse::SCourse(QWidget* parent) : WSPane(parent) {}
 
 void SCourse::Course(const QDir& courseFolder, const QJsonObject& summary, const QJsonArray& content,
                      const QJsonObject& user)
 {
     document = CourseDocument::Read(summary, content, user);
-    // The search texts are made by the first search: most openings never search.
+    // The search texts are made beside the page, on a thread of their own with a copy of the
+    // document, so neither the opening nor the first keystroke pays for them.
     index = ContentIndex();
     indexed = false;
+    try {
+        pending = std::async(std::launch::async, [doc = document] { return ContentIndex(doc); });
+    } catch (const std::system_error&) {
+        pending = {};   // no thread to be had: the first search makes them
+    }
     const CourseDocument& doc = document;
     title->setText(WSearch::Elide(doc.summary.name));
     NewContent(0, 0, 0, 10, 0);
@@ -85,7 +93,7 @@ void SCourse::Search(const QString& text)
         return;
     searching = !text.isEmpty();
     if (searching && !indexed) {
-        index = ContentIndex(document);
+        index = pending.valid() ? pending.get() : ContentIndex(document);
         indexed = true;
     }
     match = searching ? index.Search(text) : ContentIndex::Match{};
