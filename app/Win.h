@@ -150,8 +150,8 @@ public:
     // Makes sure the image is in the course's "data" folder, then calls done (always, also
     // when the name is refused or the request fails).
     void Image(const QString& name, const std::function<void()>& done);
-    // Fetches every image a content list names.
-    void Images(const QJsonArray& list);
+    // Fetches every image of a list of names (a course document's images).
+    void Images(const QStringList& names);
     // A course image fetch has ended: an open text lesson shows the pictures it now finds.
     void PictureArrived();
     // The course page is about to be built anew: closes the open item and drops every

@@ -70,8 +70,10 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
             return;
         }
 
-        QJsonObject summary = CourseDocument::ParseObject(record.info);
-        QJsonArray content = CourseDocument::ParseArray(record.data);
+        // The stored document is parsed only when the answer carries no newer one.
+        QJsonObject summary;
+        QJsonArray content;
+        bool answered = false;
         const QJsonObject user = CourseDocument::ParseObject(record.user);
         folder = QDir(record.path);
         folder.mkpath(QStringLiteral("data"));
@@ -85,12 +87,17 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
             if (answer.hasCourse) {
                 summary = answer.info;
                 content = answer.data;
+                answered = true;
                 DbError(CourseStore::StoreDocument(
                     lid, cid, QJsonDocument(summary).toJson(QJsonDocument::Compact),
                     QJsonDocument(content).toJson(QJsonDocument::Compact), answer.sync));
             }
             if (answer.hasState)
                 DbError(CourseStore::StoreState(lid, cid, answer.state));
+        }
+        if (!answered) {
+            summary = CourseDocument::ParseObject(record.info);
+            content = CourseDocument::ParseArray(record.data);
         }
 
         decoder->courseDir = folder.absolutePath();
@@ -130,7 +137,9 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
                 Start(row);
             continuing = false;
         });
-        Images(content);
+        // The names as the page's document gathered them, so the content is not walked again.
+        if (side->course)
+            Images(side->course->document.images);
 
         DbError(CourseStore::Opened(lid, cid, QDateTime::currentMSecsSinceEpoch()));
     });
@@ -176,18 +185,10 @@ void Win::Image(const QString& name, const std::function<void()>& done)
     });
 }
 
-void Win::Images(const QJsonArray& list)
+void Win::Images(const QStringList& names)
 {
-    for (const QJsonValue& element : list) {
-        const QJsonObject entry = element.toObject();   // empty for anything but an object
-        if (entry.contains(QStringLiteral("items")))
-            Images(entry.value(QStringLiteral("items")).toArray());
-        if (entry.contains(QStringLiteral("img")))
-            Image(entry.value(QStringLiteral("img")).toString(), [this] { PictureArrived(); });
-        if (entry.contains(QStringLiteral("imgs")))
-            for (const QJsonValue& name : entry.value(QStringLiteral("imgs")).toArray())
-                Image(name.toString(), [this] { PictureArrived(); });
-    }
+    for (const QString& name : names)
+        Image(name, [this] { PictureArrived(); });
 }
 
 void Win::Idle()

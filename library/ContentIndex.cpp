@@ -4,13 +4,23 @@
 
 namespace {
 
-// Elements whose ends part words, as a reader sees them on separate lines or cells.
-bool Breaks(const QString& tag)
+// Elements whose ends part words, as a reader sees them on separate lines or cells. The name
+// is compared in place, in any letter case: no text is made per tag.
+bool Breaks(const QStringRef& tag)
 {
-    static const QStringList names{"address", "blockquote", "br", "dd", "div", "dl", "dt", "h1", "h2",
-                                   "h3", "h4", "h5", "h6", "hr", "li", "ol", "p", "pre", "table",
-                                   "td", "th", "tr", "ul"};
-    return names.contains(tag);
+    static const QLatin1String names[] = {
+        QLatin1String("address"), QLatin1String("blockquote"), QLatin1String("br"), QLatin1String("dd"),
+        QLatin1String("div"),     QLatin1String("dl"),         QLatin1String("dt"), QLatin1String("h1"),
+        QLatin1String("h2"),      QLatin1String("h3"),         QLatin1String("h4"), QLatin1String("h5"),
+        QLatin1String("h6"),      QLatin1String("hr"),         QLatin1String("li"), QLatin1String("ol"),
+        QLatin1String("p"),       QLatin1String("pre"),        QLatin1String("table"), QLatin1String("td"),
+        QLatin1String("th"),      QLatin1String("tr"),         QLatin1String("ul")};
+    if (tag.isEmpty() || tag.size() > 10)
+        return false;
+    for (const QLatin1String& name : names)
+        if (name.size() == tag.size() && tag.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 // A character reference at text[i] ('&'); appends what it stands for and returns the index
@@ -90,13 +100,14 @@ QString ContentIndex::PlainText(const QString& markup)
         int nameEnd = k;
         while (nameEnd < j && markup[nameEnd].isLetterOrNumber())
             ++nameEnd;
-        const QString tag = markup.mid(k, nameEnd - k).toLower();
+        const QStringRef tag = markup.midRef(k, nameEnd - k);
         i = j < n ? j + 1 : n;
         if (Breaks(tag))
             out.append(QLatin1Char(' '));
-        if (!closing && (tag == QLatin1String("style") || tag == QLatin1String("script") || tag == QLatin1String("title"))
+        auto is = [&tag](const char* name) { return tag.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+        if (!closing && (is("style") || is("script") || is("title"))
             && !(j > 0 && j < n && markup[j - 1] == QLatin1Char('/'))) {
-            const int end = markup.indexOf(QLatin1String("</") + tag, i, Qt::CaseInsensitive);
+            const int end = markup.indexOf(QLatin1String("</") + tag.toString(), i, Qt::CaseInsensitive);
             if (end < 0) {
                 i = n;
             } else {

@@ -9,7 +9,8 @@
 
 namespace {
 
-QJsonArray ArrayOf(const QJsonValue& v)
+// Const, so that looping over the result reads the shared array instead of copying it.
+const QJsonArray ArrayOf(const QJsonValue& v)
 {
     return v.isArray() ? v.toArray() : QJsonArray();
 }

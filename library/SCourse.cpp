@@ -7,13 +7,23 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <system_error>
+
 SCourse::SCourse(QWidget* parent) : WSPane(parent) {}
 
 void SCourse::Course(const QDir& courseFolder, const QJsonObject& summary, const QJsonArray& content,
                      const QJsonObject& user)
 {
     document = CourseDocument::Read(summary, content, user);
-    index = ContentIndex(document);
+    // The search texts are made beside the page, on a thread of their own with a copy of the
+    // document, so neither the opening nor the first keystroke pays for them.
+    index = ContentIndex();
+    indexed = false;
+    try {
+        pending = std::async(std::launch::async, [doc = document] { return ContentIndex(doc); });
+    } catch (const std::system_error&) {
+        pending = {};   // no thread to be had: the first search makes them
+    }
     const CourseDocument& doc = document;
     title->setText(WSearch::Elide(doc.summary.name));
     NewContent(0, 0, 0, 10, 0);
@@ -82,7 +92,11 @@ void SCourse::Search(const QString& text)
     if (!layout)
         return;
     searching = !text.isEmpty();
-    match = index.Search(text);
+    if (searching && !indexed) {
+        index = pending.valid() ? pending.get() : ContentIndex(document);
+        indexed = true;
+    }
+    match = searching ? index.Search(text) : ContentIndex::Match{};
     for (int i = 0; i < byIndex.size(); ++i)
         if (WContent* row = byIndex[i])
             row->setVisible(!searching || match.items.value(i));

@@ -7,7 +7,7 @@
 // of lessons costs its segment headers. Everything that concerns all lessons (search, exam
 // gates, progress tallies, finding a lesson) reads the document, and a row made later takes
 // the state the page shows (query, progress, the lesson to continue with) as it is made.
-// GUI thread only.
+// GUI thread only; the search texts alone are made on a thread of their own (see index).
 #pragma once
 #include "library/ContentIndex.h"
 #include "library/CourseDocument.h"
@@ -19,6 +19,7 @@
 #include <QVector>
 
 #include <functional>
+#include <future>
 
 class QDir;
 class QJsonArray;
@@ -62,7 +63,10 @@ public:
     // Marks the row of the lesson with this id as the one to continue with (none: empty).
     void MarkLast(const QByteArray& id);
 
-    // The open course's document, as the page was built from it, and its search texts.
+    // The open course's document, as the page was built from it, and its search texts. Course
+    // starts making them on a thread of their own from a copy of the document; the first
+    // non-empty search takes them, waiting for them when they are not ready (until then an
+    // empty index).
     CourseDocument document;
     ContentIndex index;
     // The open course's segments, in order; replaced (and the old ones deleted later) by the
@@ -77,7 +81,9 @@ private:
     QString folder;               // the course's storage folder
     QVector<WContent*> byIndex;   // the made rows by index into document.items; null: not made
     bool searching = false;       // a non-empty query is on
-    ContentIndex::Match match;    // what it shows
+    ContentIndex::Match match;    // what it shows; empty while no query is on
+    bool indexed = false;         // index holds the open course's search texts
+    std::future<ContentIndex> pending;   // the search texts being made; invalid once taken
     bool marksShown = false;      // Marks has run for this course
     Progress::Lessons lessons;    // as Marks last showed them
     QVector<bool> passed;         // per item, an exam passed as Marks last showed it

@@ -142,6 +142,8 @@ private slots:
         QTest::newRow("style, script, title, comment")
             << "<style>p {}</style>a<script>var x = '<b>';</script>b<title>t</title>c<!-- d -->e" << "abce";
         QTest::newRow("references") << "Salt &amp; Pepper &lt;3 &#33;&#x41;&nbsp;&bogus; & x" << "Salt & Pepper <3 !A &bogus; & x";
+        QTest::newRow("tag names in any case")
+            << "<P>one</P><Div>two</DIV><STYLE>p {}</Style>th<B>ree</B>" << "one two three";
         QTest::newRow("white space") << "  a \n\t b  " << "a b";
         QTest::newRow("a lone angle") << "1 < 2 and 3<4" << "1 < 2 and 3<4";
         QTest::newRow("unclosed tag") << "text <b class='x" << "text";

@@ -729,6 +729,7 @@ private slots:
     {
         Page p(Array(Searchable));
         QPointer<WContent> old = p.Row(0);
+        p.page->Search("welcome");   // the search texts of the first course are made
         p.f.win->side->ShowCourse(QDir(p.folder.path()), QJsonObject{{"name", "Other"}},
                                   Array(R"([{"type":"txt","stat":1,"name":"Only"}])"), {});
         QVERIFY(old);
@@ -737,6 +738,12 @@ private slots:
         QCOMPARE(p.page->title->text(), QStringLiteral("Other"));
         QTRY_VERIFY(!old);
         QVERIFY(!p.page->isHidden());
+        // A search of the new course matches the new course's texts.
+        QVERIFY(!p.page->Rows()[0]->isHidden());
+        p.page->Search("welcome");
+        QVERIFY(p.page->Rows()[0]->isHidden());
+        p.page->Search("only");
+        QVERIFY(!p.page->Rows()[0]->isHidden());
     }
 };
 
