@@ -270,7 +270,7 @@ private slots:
     void bigLibrary()
     {
         List l;
-        const int n = SCourses::firstMade * 3 + 5;
+        const int n = SCourses::firstMade * 8 + 5;   // many turns: the checks below run while entries still come
         QStringList all;
         for (int i = 1; i <= n; ++i) {
             AddCourse(i, QStringLiteral("Course %1").arg(i), l.Path(i), "[]", 1000 - i);
@@ -297,8 +297,8 @@ private slots:
         bar->setValue(bar->maximum());
         const int at = bar->value();
         QTRY_COMPARE(list->Pending(), 0);
+        QTRY_VERIFY(bar->maximum() > at);   // the last entries' layout comes from the event loop
         QCOMPARE(bar->value(), at);
-        QVERIFY(bar->maximum() > at);
         // Every entry laid out in order below the one before it.
         const QList<WCourse*> entries = Entries(l.side);
         QCOMPARE(entries.size(), n);
