@@ -18,11 +18,11 @@ void SCourse::Course(const QDir& courseFolder, const QJsonObject& summary, const
     // The search texts are made beside the page, on a thread of their own with a copy of the
     // document, so neither the opening nor the first keystroke pays for them.
     index = ContentIndex();
-    indexed = false;
     try {
         pending = std::async(std::launch::async, [doc = document] { return ContentIndex(doc); });
     } catch (const std::system_error&) {
-        pending = {};   // no thread to be had: the first search makes them
+        pending = {};   // no thread to be had: made here
+        index = ContentIndex(document);
     }
     const CourseDocument& doc = document;
     title->setText(WSearch::Elide(doc.summary.name));
@@ -92,10 +92,8 @@ void SCourse::Search(const QString& text)
     if (!layout)
         return;
     searching = !text.isEmpty();
-    if (searching && !indexed) {
-        index = pending.valid() ? pending.get() : ContentIndex(document);
-        indexed = true;
-    }
+    if (searching && pending.valid())
+        index = pending.get();
     match = searching ? index.Search(text) : ContentIndex::Match{};
     for (int i = 0; i < byIndex.size(); ++i)
         if (WContent* row = byIndex[i])

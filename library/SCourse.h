@@ -64,9 +64,9 @@ public:
     void MarkLast(const QByteArray& id);
 
     // The open course's document, as the page was built from it, and its search texts. Course
-    // starts making them on a thread of their own from a copy of the document; the first
-    // non-empty search takes them, waiting for them when they are not ready (until then an
-    // empty index).
+    // starts making them on a thread of their own from a copy of the document (here, when no
+    // thread can be had); the first non-empty search takes them, waiting for them when they
+    // are not ready (until then an empty index).
     CourseDocument document;
     ContentIndex index;
     // The open course's segments, in order; replaced (and the old ones deleted later) by the
@@ -82,8 +82,7 @@ private:
     QVector<WContent*> byIndex;   // the made rows by index into document.items; null: not made
     bool searching = false;       // a non-empty query is on
     ContentIndex::Match match;    // what it shows; empty while no query is on
-    bool indexed = false;         // index holds the open course's search texts
-    std::future<ContentIndex> pending;   // the search texts being made; invalid once taken
+    std::future<ContentIndex> pending;   // the search texts being made; invalid once taken into index
     bool marksShown = false;      // Marks has run for this course
     Progress::Lessons lessons;    // as Marks last showed them
     QVector<bool> passed;         // per item, an exam passed as Marks last showed it
