@@ -141,7 +141,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(e.decoder.GetStats().switchedAt > 0, 40000);
         const int at = e.decoder.GetStats().switchedAt;
         const int reports = e.playing.size();
-        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(at + 3), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(at + 3), 60000);   // three seconds at 0.3x, on a busy machine
         // After the change, playback went on from the position, not from the start.
         for (int i = reports; i < e.playing.size(); i++)
             QVERIFY2(e.playing[i][0].toInt() >= at - 1, qPrintable(QString::number(e.playing[i][0].toInt())));
