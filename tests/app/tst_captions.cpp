@@ -81,7 +81,7 @@ double Contrast(QRgb a, QRgb b)
 class TestCaptions : public QObject {
     Q_OBJECT
     QTemporaryDir media;
-    QString lesson;
+    QString lesson, audioLesson;
 
     struct Course {
         QTemporaryDir dir;
@@ -90,7 +90,8 @@ class TestCaptions : public QObject {
     // A course folder with the lesson and its caption files (langs: "en", "fa").
     void Make(Win* win, Course& c, const QStringList& langs, bool audio = false)
     {
-        QVERIFY(QFile::copy(lesson, c.dir.filePath(QStringLiteral("%1.kivo").arg(Mid))));
+        const QString& file = audio ? audioLesson : lesson;
+        QVERIFY(QFile::copy(file, c.dir.filePath(QStringLiteral("%1.kivo").arg(Mid))));
         for (const QString& lang : langs) {
             QFile f(c.dir.filePath(QStringLiteral("%1.%2.vtt").arg(Mid, lang)));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -99,7 +100,7 @@ class TestCaptions : public QObject {
         const QByteArray content = QStringLiteral(R"([{"type":"seg","stat":1,"name":"One"},
             {"type":"%3","stat":1,"cdn":[1],"_id":"%1","name":"Lesson","time":6000,"size":[%2,0]}])")
                                        .arg(Mid)
-                                       .arg(QFileInfo(lesson).size())
+                                       .arg(QFileInfo(file).size())
                                        .arg(audio ? "aud" : "vid")
                                        .toUtf8();
         const CourseDocument doc = CourseDocument::Read(QByteArray("{}"), content, QByteArray("{}"));
@@ -126,6 +127,10 @@ private slots:
         tool.start(KIVOTOOL, {"gen", "--duration", "6", "--size", "640x360", "--fps", "25", "--gop", "25", lesson});
         QVERIFY(tool.waitForFinished(60000));
         QCOMPARE(tool.exitCode(), 0);
+        audioLesson = media.filePath("audio.kivo");
+        tool.start(KIVOTOOL, {"gen", "--duration", "6", "--audio-only", audioLesson});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
     }
 
     // Every picture shows the cue of its own time, in English and in Farsi, on both
@@ -135,16 +140,21 @@ private slots:
     {
         QTest::addColumn<bool>("gpu");
         QTest::addColumn<bool>("farsi");
-        QTest::newRow("raster, English") << false << false;
-        QTest::newRow("raster, Farsi") << false << true;
-        QTest::newRow("opengl, Farsi") << true << true;
-        QTest::newRow("opengl, English") << true << false;
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<bool>("ltr");   // the interface's direction
+        QTest::newRow("raster, English") << false << false << false << true;
+        QTest::newRow("raster, Farsi in an English interface") << false << true << false << true;
+        QTest::newRow("opengl, Farsi in an English interface") << true << true << false << true;
+        QTest::newRow("opengl, English in a Farsi interface") << true << false << false << false;
+        QTest::newRow("audio lesson, English") << false << false << true << true;
     }
     void cueWithItsPicture()
     {
         QFETCH(bool, gpu);
         QFETCH(bool, farsi);
-        WinFixture<> f;
+        QFETCH(bool, audio);
+        QFETCH(bool, ltr);
+        WinFixture<> f(ltr);
         Win* win = f.win.get();
         // Wide enough that the picture reaches under the control bar.
         win->resize(1400, 620);
@@ -153,7 +163,7 @@ private slots:
         win->lid = QByteArray(12, 'a');
         win->cid = QByteArray(12, 'b');
         Course c;
-        Make(win, c, {"en", "fa"});
+        Make(win, c, {"en", "fa"}, audio);
         QVERIFY(win->main->Surface());
         // The learner turned captions on in this language before.
         QVERIFY(CaptionChoice::Write(win->lid, win->cid, {true, true, farsi ? "fa" : "en"}));
@@ -174,15 +184,27 @@ private slots:
                 wrong << QStringLiteral("%1 ms: shown \"%2\", expected \"%3\"").arg(ms).arg(got, want);
         });
 
+        // An audio lesson's time comes in whole seconds: each one shows its cue.
+        connect(win->decoder, &Decoder::Playing, this, [&](int second) {
+            if (!audio || second < 0 || second >= 6)
+                return;
+            ++pictures;
+            const QString want = Expected(second * 1000, farsi);
+            const QString got = ShownTexts(caption).join('|');
+            if (got != want)
+                wrong << QStringLiteral("second %1: shown \"%2\", expected \"%3\"").arg(second).arg(got, want);
+        });
+
         win->Start(c.item);
         QTRY_VERIFY_WITH_TIMEOUT(win->main->captions->now >= 500, 10000);
+        QCOMPARE(win->main->captions->audioOnly, audio);
         QCOMPARE(win->main->captions->shown, true);
         QVERIFY(win->main->foot->cc->isVisible());
 
         // The box: above the control bar while it shows, centred on the picture, at most
         // two-thirds of its width.
         const QRect box = caption->geometry();
-        const QRect picture = win->main->surfaceWidget->geometry();
+        const QRect picture = audio ? win->main->rect() : win->main->surfaceWidget->geometry();
         QVERIFY(win->main->foot->isVisible());
         QVERIFY2(box.bottom() < win->main->foot->y(), qPrintable(QStringLiteral("box %1,%2 %3x%4 foot at %5")
                  .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).arg(win->main->foot->y())));
@@ -223,8 +245,9 @@ private slots:
         QTest::qWait(200);
         QTRY_VERIFY_WITH_TIMEOUT(measure(), 5000);
         QVERIFY2(Contrast(inkColour, boxColour) >= 4.5, qPrintable(QString::number(Contrast(inkColour, boxColour))));
-        const QString saved = QDir::temp().filePath(
-            QStringLiteral("orva-captions-%1-%2.png").arg(gpu ? "opengl" : "raster", farsi ? "fa" : "en"));
+        const QString saved = QDir::temp().filePath(QStringLiteral("orva-captions-%1-%2%3.png")
+                                                        .arg(audio ? "audio" : gpu ? "opengl" : "raster",
+                                                             farsi ? "fa" : "en", ltr ? "" : "-rtl-ui"));
         shot.save(saved);
         qInfo("screenshot: %s (ink %d, box %d of %d pixels)", qPrintable(saved), ink, dark, total);
 
@@ -236,6 +259,15 @@ private slots:
         QVERIFY(caption->geometry().bottom() > box.bottom());
         QVERIFY(caption->geometry().bottom() <= picture.bottom());
         win->main->Controls(true);
+
+        if (audio) {
+            // Through the lesson: every second reported showed its cue.
+            QTRY_VERIFY_WITH_TIMEOUT(pictures >= 5, 15000);
+            win->Stop(false, false);
+            QTRY_COMPARE_WITH_TIMEOUT(win->decoder->pendingStarts.load(), 0, 5000);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join('\n')));
+            return;
+        }
 
         // Twice the speed, to the last cue; then back to the start.
         win->main->foot->rate->slider->setValue(15);
