@@ -15,6 +15,8 @@
 #include "lessons/MText.h"
 #include "media/Decoder.h"
 #include "ui/BButton.h"
+#include "player/Captions.h"
+#include "player/MCaption.h"
 #include "player/MError.h"
 #include "player/MLoad.h"
 #include "player/MNext.h"
@@ -24,6 +26,7 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -196,6 +199,10 @@ void Win::Connect()
     // the same slots (also when the slider already stands there).
     WFoot* foot = main->foot;
     connect(foot->line, &QSlider::valueChanged, this, &Win::Jump);
+    // A transcript line plays from its cue; a new caption size shows at once.
+    connect(main->captions, &Captions::Seek, this, &Win::Jump);
+    connect(static_cast<SSettings*>(side->settings)->captionSize, qOverload<int>(&QComboBox::currentIndexChanged),
+            main->caption, &MCaption::Refresh);
     connect(foot->gain->slider, &QSlider::valueChanged, this, &Win::Gain);
     if (foot->gain->slider->value() == CONFS->pgain)
         Gain(CONFS->pgain);

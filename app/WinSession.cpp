@@ -2,6 +2,7 @@
 // speed and volume, resume positions, watched-interval reports and deleting a lesson's files.
 #include "app/Win.h"
 #include "library/WContent.h"
+#include "player/Captions.h"
 
 #include "ui/WDialog.h"
 #include "library/CourseStore.h"
@@ -211,6 +212,8 @@ void Win::Started(WMedia* item, int width, int height)
         main->videoHeight = height;
     }
     main->foot->Prepare(item->duration, item->name, &item->chapters);
+    // The caption files kept beside the lesson's file in the course folder.
+    main->captions->Lesson(lid, cid, Captions::Find(folder, QString::fromLatin1(item->mid.toHex())), item->audioOnly);
     if (main->load->isVisible())
         main->load->Stop();
     main->image->hide();
@@ -244,6 +247,7 @@ void Win::Playing(int position, bool jumped)
         lastPos = position;
         posReported = true;
         main->foot->Playing(position);
+        main->captions->Second(position, jumped);
         return;
     }
     // The end of a media lesson: the stretch running then reached its very end.
@@ -315,6 +319,7 @@ void SetRate(Win* win, int step)
         win->decoder->tempoPending.store(true, std::memory_order_release);
     }
     win->main->foot->rate->label->setText(WRate::Text(rate));
+    win->main->captions->Rate(rate);
 }
 }
 

@@ -36,6 +36,7 @@ Configs::Configs()
         {"amono", nullptr, nullptr, &amono},     {"aamp", nullptr, nullptr, &aamp},
         {"vauto", nullptr, &vauto, nullptr},
         {"pnext", nullptr, &pnext, nullptr},
+        {"vcaption", nullptr, nullptr, &vcaption},
     };
     bool autoStored = false;
     if (!query.exec(QStringLiteral("SELECT * FROM configs")))
@@ -65,6 +66,7 @@ Configs::Configs()
         vauto = !vlow;
     pcache = std::clamp(pcache, 1, 100);
     vquality = std::clamp(vquality, 1, 3);
+    vcaption = std::clamp(vcaption, 0, 2);
 }
 
 bool Configs::Update(const QString& key, const QByteArray& val)

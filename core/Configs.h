@@ -48,6 +48,7 @@ public:
     bool vhwd = false;                          // hardware decoding choice
     bool vgpu = false;                          // draw video with OpenGL
     int vquality = 1;                           // 1 high, 2 medium, 3 low
+    int vcaption = 1;                           // caption size: 0 small, 1 medium, 2 large
     QString adevice = QStringLiteral("Default Output Device");
     int arate = 0;                              // output sample rate, 0 automatic
     QString asample = QStringLiteral("Auto");   // Auto, Float, Int16, Int32, UInt8

@@ -24,7 +24,8 @@ WFoot::WFoot(QWidget* parent)
       pauseIcon(QStringLiteral(":/img/pause.svg")),
       title(new QLabel),
       chapter(new QLabel),
-      low(new QLabel)
+      low(new QLabel),
+      cc(new BButton(QStringLiteral("cc"), tr("Captions"), 24, 42, 0, 14))
 {
     setFixedHeight(125);
     setStyleSheet(QStringLiteral("WFoot {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, "
@@ -76,6 +77,11 @@ WFoot::WFoot(QWidget* parent)
     low->hide();
     controls->addWidget(low, 0, Qt::AlignVCenter);
     controls->addSpacing(8);
+    // Captions: the window's caption control puts its menu behind the button and hides it
+    // for lessons without captions.
+    cc->setAccessibleName(tr("Captions"));
+    cc->hide();
+    controls->addWidget(cc);
     controls->addWidget(rate);
     controls->addSpacing(5);
     controls->addWidget(side);

@@ -47,4 +47,5 @@ public:
     QLabel* title;
     QLabel* chapter;
     QLabel* low;   // the "Low" mark: shown while the low-complexity file plays
+    BButton* cc;   // captions: opens the menu of caption languages
 };

@@ -1,6 +1,8 @@
 #include "player/WMain.h"
 #include "core/Configs.h"
 #include "core/Globals.h"
+#include "player/Captions.h"
+#include "player/MCaption.h"
 #include "player/MError.h"
 #include "player/MImage.h"
 #include "player/MLoad.h"
@@ -8,6 +10,7 @@
 #include "player/MVideoC.h"
 #include "player/MVideoG.h"
 #include "player/WFoot.h"
+#include "player/WTranscript.h"
 #include "ui/BButton.h"
 
 extern "C" {
@@ -27,6 +30,7 @@ WMain::~WMain() = default;
 void WMain::Init()
 {
     image = new MImage(this);
+    caption = new MCaption(this);
     load = new MLoad(this);
     // The exam and text screens (`exam`, `text`) are made by the window, which links their
     // library, and are stacked between the loading panel and the sidebar button.
@@ -35,8 +39,12 @@ void WMain::Init()
     // 60% black (was 40%: its white icon read at 2.85:1 over the white exam page, now 5.7:1).
     sideButton->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.6); border-radius: 3px"));
     sideButton->hide();
+    transcript = new WTranscript(this);
+    transcript->hide();
     error = new MError(this);
     foot = new WFoot(this);
+    captions = new Captions(this, caption, transcript, foot->cc);
+    connect(captions, &Captions::PaneChanged, this, [this] { resizeEvent(nullptr); });
     next = new MNext(this);
     if (logo)
         logo->raise();
@@ -99,18 +107,48 @@ void WMain::resizeEvent(QResizeEvent*)
         head->setFixedWidth(w);
     if (!initialised)
         return;
+    const QRect area = PictureArea();
     // An audio lesson has no picture size: the surface stays hidden and is not fitted.
     if (surface && videoWidth > 0 && videoHeight > 0) {
-        const QRect fit = Fit(w, h, videoWidth, videoHeight);
+        const QRect fit = Fit(area.width(), area.height(), videoWidth, videoHeight).translated(area.topLeft());
         surface->Size(fit.topLeft(), fit.size());
     }
-    for (QWidget* panel : std::initializer_list<QWidget*>{load, text, exam, image, error})
+    for (QWidget* panel : std::initializer_list<QWidget*>{load, text, exam, error})
         if (panel)
             panel->setFixedSize(w, h);
+    image->move(area.topLeft());
+    image->setFixedSize(area.size());
+    if (transcript->isVisible()) {
+        const int top = head ? head->height() : 0;
+        transcript->setGeometry(area.left() > 0 ? 0 : area.width(), top, w - area.width(),
+                                std::max(0, h - foot->height() - top));
+    }
     sideButton->move(w - 48, h - 48);
     foot->move(0, h - foot->height());
     foot->setFixedWidth(w);
     next->move((w - next->width()) / 2, (h - next->height()) / 2);
+    PlaceCaptions();
+}
+
+QRect WMain::PictureArea() const
+{
+    const int w = width(), h = height();
+    if (!transcript || !transcript->isVisible())
+        return QRect(0, 0, w, h);
+    const int pane = std::clamp(w / 3, 240, 420);
+    const int rest = std::max(0, w - pane);
+    return layoutDirection() == Qt::RightToLeft ? QRect(w - rest, 0, rest, h) : QRect(0, 0, rest, h);
+}
+
+void WMain::PlaceCaptions()
+{
+    if (!caption)
+        return;
+    const QRect area = PictureArea();
+    QRect picture = area;
+    if (captions && !captions->audioOnly && surface && videoWidth > 0 && videoHeight > 0)
+        picture = Fit(area.width(), area.height(), videoWidth, videoHeight).translated(area.topLeft());
+    caption->Place(picture, foot->isVisible() ? foot->y() : height());
 }
 
 void WMain::Controls(bool show)
@@ -123,6 +161,7 @@ void WMain::Controls(bool show)
         return;
     }
     foot->setVisible(show && hasMedia);
+    PlaceCaptions();
     if (!head || head->isVisible() == show)
         return;
     head->setVisible(show);
@@ -132,6 +171,10 @@ void WMain::Controls(bool show)
 
 void WMain::Paint(AVFrame* frame)
 {
+    // The lesson's pictures carry their time in microseconds: the cues of that time go on
+    // screen with the picture.
+    if (frame && frame->pts != AV_NOPTS_VALUE && captions && hasMedia)
+        captions->Frame(frame->pts / 1000);
     if (surface)
         surface->Paint(frame);
     else
@@ -161,6 +204,7 @@ void WMain::HideAll()
         exam->hide();
     image->hide();
     foot->hide();
+    captions->Close();
     next->Cancel();
     sideButton->hide();
     if (surface)

@@ -2,8 +2,8 @@
 // panels over the video surface and places each one itself (no layout manager), fits the
 // video to its aspect ratio, shows the loading indicator and hides the controls when idle.
 //
-// Stacking, bottom to top: video surface, still picture, loading panel, sidebar button,
-// error panel, control bar, next-lesson countdown, logo panel, header bar (the last two are the main window's).
+// Stacking, bottom to top: video surface, still picture, captions, loading panel, sidebar
+// button, transcript pane, error panel, control bar, next-lesson countdown, logo panel, header bar (the last two are the main window's).
 // GUI thread only; frames and loading reports arrive by queued signals from the engine.
 #pragma once
 #include <QCoreApplication>
@@ -15,12 +15,15 @@ struct AVFrame;
 }
 
 class BButton;
+class Captions;
+class MCaption;
 class MError;
 class MImage;
 class MLoad;
 class MNext;
 class MVideo;
 class WFoot;
+class WTranscript;
 
 class WMain : public QWidget {
     Q_DECLARE_TR_FUNCTIONS(WMain)
@@ -48,6 +51,11 @@ public:
 
     // The rectangle that fits a video of vw by vh into w by h, centred, keeping its aspect.
     static QRect Fit(int w, int h, int vw, int vh);
+    // The part of the screen the picture may use: all of it, less the transcript pane when
+    // that shows (at the right, at the left in a right-to-left interface).
+    QRect PictureArea() const;
+    // Puts the captions over the picture and above the control bar when it shows.
+    void PlaceCaptions();
 
     bool initialised = false;
     bool narrow = false;
@@ -74,6 +82,9 @@ public:
     // sidebar button. Sized and hidden with the other full-area panels.
     QWidget* text = nullptr;
     BButton* sideButton = nullptr;
+    MCaption* caption = nullptr;         // captions over the picture
+    WTranscript* transcript = nullptr;   // the transcript pane, beside the picture
+    Captions* captions = nullptr;        // the caption control (CC button, key C, choice)
     QWidget* exam = nullptr;   // the exam screen, put in by the main window
     QIcon sideIcon, sideOnIcon, sideOnVIcon;
 

@@ -136,6 +136,15 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
     }
     groupRow->addStretch();
     form->addRow(tr("Quality"), group);
+    captionSize = new QComboBox;
+    captionSize->addItems({tr("Small"), tr("Medium"), tr("Large")});
+    captionSize->setCurrentIndex(CONFS->vcaption);
+    captionSize->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    form->addRow(tr("Caption Size"), captionSize);
+    connect(captionSize, qOverload<int>(&QComboBox::currentIndexChanged), this, [](int index) {
+        CONFS->vcaption = std::clamp(index, 0, 2);
+        CONFS->Update(QStringLiteral("vcaption"), CONFS->vcaption);
+    });
 
     // Audio.
     Section(tr("Audio Settings"));
@@ -179,7 +188,7 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
     form->addRow(reset);
     connect(reset, &QPushButton::clicked, this, &SSettings::Reset);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{language, fromBox, tillBox, buffer, variant, device, sample, rate})
+    for (QWidget* w : std::initializer_list<QWidget*>{language, fromBox, tillBox, buffer, variant, captionSize, device, sample, rate})
         w->installEventFilter(this);
 
     connect(language, &QComboBox::currentTextChanged, this, &SSettings::Language);

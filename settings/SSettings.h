@@ -50,6 +50,7 @@ public:
     QLabel* bufferLabel;
     WSlider* buffer;
     QComboBox* variant;      // lesson quality: 0 Auto, 1 Normal, 2 Low complexity
+    QComboBox* captionSize;  // caption size on the picture: 0 small, 1 medium, 2 large
     QCheckBox* gpu;
     QButtonGroup* quality;   // ids 1 High, 2 Medium, 3 Low
     QComboBox* device;

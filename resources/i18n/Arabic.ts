@@ -88,6 +88,10 @@
         <source>Low Complexity Playing</source>
         <translation>يُعرض الملف منخفض التعقيد لهذا الدرس</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>الترجمة النصية</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -617,6 +621,18 @@
         <source>Play Next</source>
         <translation>تشغيل الدرس التالي تلقائيًا</translation>
     </message>
+    <message>
+        <source>Small</source>
+        <translation>صغير</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>كبير</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>حجم الترجمة النصية</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -701,6 +717,32 @@
     <message>
         <source>Done %1 Of %2</source>
         <translation>أُنجز %1 من %2</translation>
+    </message>
+</context>
+<context>
+    <name>Captions</name>
+    <message>
+        <source>Captions Off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Transcript</source>
+        <translation>النص الكامل</translation>
+    </message>
+</context>
+<context>
+    <name>WTranscript</name>
+    <message>
+        <source>Transcript</source>
+        <translation>النص الكامل</translation>
+    </message>
+    <message>
+        <source>Search Transcript</source>
+        <translation>البحث في النص</translation>
+    </message>
+    <message>
+        <source>Captions could not be read</source>
+        <translation>تعذرت قراءة الترجمة النصية</translation>
     </message>
 </context>
 </TS>

@@ -88,6 +88,10 @@
         <source>Low Complexity Playing</source>
         <translation>The low-complexity file of this lesson is playing</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>Captions</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -617,6 +621,18 @@
         <source>Play Next</source>
         <translation>Play next lesson automatically</translation>
     </message>
+    <message>
+        <source>Small</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>Large</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>Caption size</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -701,6 +717,32 @@
     <message>
         <source>Done %1 Of %2</source>
         <translation>%1 of %2 done</translation>
+    </message>
+</context>
+<context>
+    <name>Captions</name>
+    <message>
+        <source>Captions Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Transcript</source>
+        <translation>Transcript</translation>
+    </message>
+</context>
+<context>
+    <name>WTranscript</name>
+    <message>
+        <source>Transcript</source>
+        <translation>Transcript</translation>
+    </message>
+    <message>
+        <source>Search Transcript</source>
+        <translation>Search Transcript</translation>
+    </message>
+    <message>
+        <source>Captions could not be read</source>
+        <translation>Captions could not be read</translation>
     </message>
 </context>
 </TS>

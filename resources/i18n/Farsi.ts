@@ -88,6 +88,10 @@
         <source>Low Complexity Playing</source>
         <translation>فایل کم‌پیچیدگی این درس پخش می‌شود</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>زیرنویس</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -617,6 +621,18 @@
         <source>Play Next</source>
         <translation>پخش خودکار درس بعدی</translation>
     </message>
+    <message>
+        <source>Small</source>
+        <translation>کوچک</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>بزرگ</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>اندازه زیرنویس</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -701,6 +717,32 @@
     <message>
         <source>Done %1 Of %2</source>
         <translation>%1 از %2 انجام شده</translation>
+    </message>
+</context>
+<context>
+    <name>Captions</name>
+    <message>
+        <source>Captions Off</source>
+        <translation>خاموش</translation>
+    </message>
+    <message>
+        <source>Transcript</source>
+        <translation>متن گفتار</translation>
+    </message>
+</context>
+<context>
+    <name>WTranscript</name>
+    <message>
+        <source>Transcript</source>
+        <translation>متن گفتار</translation>
+    </message>
+    <message>
+        <source>Search Transcript</source>
+        <translation>جستجو در متن گفتار</translation>
+    </message>
+    <message>
+        <source>Captions could not be read</source>
+        <translation>زیرنویس‌ها خوانده نشد</translation>
     </message>
 </context>
 </TS>

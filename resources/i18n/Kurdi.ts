@@ -88,6 +88,10 @@
         <source>Low Complexity Playing</source>
         <translation>فایلی کەم ئاڵۆزی ئەم وانەیە لێدەدرێت</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>ژێرنووس</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
@@ -617,6 +621,18 @@
         <source>Play Next</source>
         <translation>لێدانی خۆکاری وانەی داهاتوو</translation>
     </message>
+    <message>
+        <source>Small</source>
+        <translation>بچووک</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>گەورە</translation>
+    </message>
+    <message>
+        <source>Caption Size</source>
+        <translation>قەبارەی ژێرنووس</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
@@ -701,6 +717,32 @@
     <message>
         <source>Done %1 Of %2</source>
         <translation>%1 لە %2 تەواو بووە</translation>
+    </message>
+</context>
+<context>
+    <name>Captions</name>
+    <message>
+        <source>Captions Off</source>
+        <translation>کوژاوە</translation>
+    </message>
+    <message>
+        <source>Transcript</source>
+        <translation>دەقی گفتار</translation>
+    </message>
+</context>
+<context>
+    <name>WTranscript</name>
+    <message>
+        <source>Transcript</source>
+        <translation>دەقی گفتار</translation>
+    </message>
+    <message>
+        <source>Search Transcript</source>
+        <translation>گەڕان لە دەقی گفتار</translation>
+    </message>
+    <message>
+        <source>Captions could not be read</source>
+        <translation>ژێرنووسەکان نەخوێندرانەوە</translation>
     </message>
 </context>
 </TS>

@@ -158,6 +158,7 @@ private slots:
             "[x] Pause and Resume on Window Focus", "[x] Play next lesson automatically", "# Night Download", "From: <Off>", "Till: <Off> disabled",
             "<div>Application must be open during this period.</div>", "# Network Settings", "Buffer 7MB: 1..99 @7",
             "Lesson Quality: <Quality Low>", "# Video Settings", "[x] Render Video Using GPU", "Quality: 2",
+            "Caption size: <Medium>",
             "# Audio Settings", "Output: <Default Output Device>", "Sample Type: <Int16>", "Sample Rate: <22050>",
             "[x] Mono Audio", "[ ] Amplify Audio", "(Reset Application Database)"};
         // The English catalog is not installed in this test: the keys show.
@@ -167,6 +168,7 @@ private slots:
             .replaceInStrings("Play next lesson automatically", "Play Next")
             .replaceInStrings("Application must be open during this period.", "Dl Warn.")
             .replaceInStrings("Output:", "Device:")
+            .replaceInStrings("Caption size:", "Caption Size:")
             .replaceInStrings("Reset Application Database", "Reset Database");
         QCOMPARE(rows, keys);
         QCOMPARE(p.page->reset->objectName(), QStringLiteral("reset"));
