@@ -171,6 +171,10 @@ public:
     bool courseOpen = false;   // set while a course loads or its page is shown
     QByteArray lid, cid;       // 12 bytes each, set when a load starts
     QByteArray tag;            // the course's client tag, sent with its requests
+    // The course's own course server and publisher (empty: the built-in ones), set with tag.
+    QString courseServer, coursePublisher;
+    // The request URL template of the open course's server requests.
+    QString CourseApi() const;
     QDir folder;               // the course's storage folder, set when the answer is handled
 
     bool pinned = false;     // kept on top of other windows

@@ -51,6 +51,10 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
     const bool found = CourseStore::Read(lid, cid, &record, &error);
     DbError(error);
     tag = record.tag;
+    courseServer = record.server;
+    coursePublisher = record.publisher;
+    if (!courseServer.isEmpty())
+        App::AddCourseHost(courseServer);
     if (!found) {
         // The list showed a course that is gone (deleted meanwhile, or the store failed):
         // show the list as the store has it and say so.
@@ -59,7 +63,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         return;
     }
 
-    QNetworkRequest request{QUrl(API)};
+    QNetworkRequest request{QUrl(CourseApi())};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     QNetworkReply* reply =
         net->post(request, CourseServer::RefreshBody(record.tag, lid, cid, record.sync, record.state));
@@ -172,7 +176,7 @@ void Win::Image(const QString& name, const std::function<void()>& done)
         done();
         return;
     }
-    QNetworkReply* reply = net->get(QNetworkRequest(CourseServer::ImageUrl(API, name)));
+    QNetworkReply* reply = net->get(QNetworkRequest(CourseServer::ImageUrl(CourseApi(), name)));
     connect(reply, &QNetworkReply::finished, this, [reply, path, done] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status < 300) {

@@ -48,7 +48,7 @@ void Win::ExamCheck(const QByteArray& examId, const std::function<void(int, int)
     body.append(char(2));
     body.append(lid);
     body.append(examId);
-    QNetworkRequest request{QUrl(API)};
+    QNetworkRequest request{QUrl(CourseApi())};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     // A redirection is a failed check, never a way to another server.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -28,7 +28,12 @@ void Win::Upload(int id, const QByteArray& body, bool deferOnly)
     if (!uploads)
         return;
     uploads->url = QUrl(API);
-    uploads->Upload(id, body, deferOnly, tag, lid, cid);
+    uploads->Upload(id, body, deferOnly, tag, lid, cid, courseServer, coursePublisher);
+}
+
+QString Win::CourseApi() const
+{
+    return App::CourseApi(API, courseServer, coursePublisher);
 }
 
 void Win::Support()

@@ -49,6 +49,19 @@ const char* const LearnerTables[] = {
     "CREATE TABLE IF NOT EXISTS learner (lid BLOB, cid BLOB, last BLOB, rate INTEGER, PRIMARY KEY (lid, cid))",
 };
 
+// The course server a course names for itself (its course file's "server" and "publisher");
+// a course without a row talks to the built-in one, as every course did before. Made like
+// `coursekeys`.
+const char* const CourseServersTable =
+    "CREATE TABLE IF NOT EXISTS courseservers (lid BLOB, cid BLOB, server TEXT, publisher TEXT, "
+    "PRIMARY KEY (lid, cid))";
+// What the upload queue keeps beside each record since records carry an identifier and a
+// course server of their own: keyed by the `uploads` row, so the fixed table keeps its form
+// for every program that shares the store. A row without one reads as a record of the
+// built-in server that gets its identifier at its first send. Made like `coursekeys`.
+const char* const UploadIdsTable =
+    "CREATE TABLE IF NOT EXISTS uploadids (id INTEGER PRIMARY KEY, rid TEXT, server TEXT, publisher TEXT)";
+
 int Version(QSqlDatabase& db)
 {
     QSqlQuery q(db);
@@ -140,6 +153,8 @@ void Prepare(QSqlDatabase& db, const QDir& dir)
     q.exec(QLatin1String(CourseKeysTable));
     for (const char* statement : LearnerTables)
         q.exec(QLatin1String(statement));
+    q.exec(QLatin1String(CourseServersTable));
+    q.exec(QLatin1String(UploadIdsTable));
     Migrate(dir, db);
     q.exec(QLatin1String(CourseKeysFill));
 }

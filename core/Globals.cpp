@@ -2,6 +2,8 @@
 #include "BuildConfig.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 #include <QNetworkProxyFactory>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -22,7 +24,46 @@ QString CourseHost()
 }
 QString Api(const QString& host)
 {
-    return QStringLiteral("https://%1/?p=%2&v=%3&u=%4").arg(host).arg(2).arg(ORVA_BUILD).arg(QStringLiteral(ORVA_PUBLISHER));
+    return Api(host, QString());
+}
+QString Api(const QString& host, const QString& publisher)
+{
+    // Both parts come checked (ServerName); .arg of each on its own keeps a "%" in one from
+    // being read as a place marker of the next.
+    return QStringLiteral("https://%1/?p=%2&v=%3&u=%4")
+        .arg(host.isEmpty() ? CourseHost() : host)
+        .arg(2)
+        .arg(ORVA_BUILD)
+        .arg(publisher.isEmpty() ? QStringLiteral(ORVA_PUBLISHER) : publisher.toLower());
+}
+
+QString CourseApi(const QString& builtIn, const QString& server, const QString& publisher)
+{
+    if (server.isEmpty() && publisher.isEmpty())
+        return builtIn;
+    return Api(server.isEmpty() ? QUrl(builtIn).authority() : server, publisher);
+}
+
+namespace {
+QMutex courseHostsLock;
+QSet<QString> courseHosts;   // lower-case host names, without port
+}
+
+void AddCourseHost(const QString& hostPort)
+{
+    const QString host = QUrl(QStringLiteral("https://") + hostPort).host().toLower();
+    if (host.isEmpty())
+        return;
+    QMutexLocker lock(&courseHostsLock);
+    courseHosts.insert(host);
+}
+
+static bool IsCourseHost(const QString& host)
+{
+    if (host.compare(QUrl(API).host(), Qt::CaseInsensitive) == 0)
+        return true;
+    QMutexLocker lock(&courseHostsLock);
+    return courseHosts.contains(host.toLower());
 }
 
 namespace {
@@ -38,8 +79,9 @@ public:
         if (scheme == QLatin1String("http"))
             return {proxy};
         if (scheme == QLatin1String("https") && query.url().isValid()) {
-            // The course server is whatever the URL template names at the moment.
-            if (query.url().host().compare(QUrl(API).host(), Qt::CaseInsensitive) != 0)
+            // The course servers: whatever the URL template names at the moment, and those
+            // that courses name for themselves.
+            if (!IsCourseHost(query.url().host()))
                 return {proxy};
         }
         return {QNetworkProxy(QNetworkProxy::NoProxy)};

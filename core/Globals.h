@@ -22,6 +22,16 @@ extern const int Build;             // 33, the last component of the version
 QString CourseHost();
 // The URL template for a course-server host ("host" or "host:port").
 QString Api(const QString& host);
+// The same for a course that names its own server and publisher (a course file's "server"
+// and "publisher"): each left empty takes the built-in one (CourseHost(), Publisher()).
+QString Api(const QString& host, const QString& publisher);
+// The request URL template of a course: builtIn (the API template in force) when the course
+// names neither a server nor a publisher; otherwise its server (or builtIn's host) with its
+// publisher (or the built-in identifier).
+QString CourseApi(const QString& builtIn, const QString& server, const QString& publisher);
+// Course servers other than CourseHost() that requests go to: like the built-in one, they
+// never go through ORVA_HTTP_PROXY. Any thread.
+void AddCourseHost(const QString& hostPort);
 QString HelpHost();
 QString SupportHost();
 QString ContentDomain();            // default content domain for new courses (".cdn.example")

@@ -1,8 +1,11 @@
 #include "core/Uploads.h"
+#include "core/Globals.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -33,15 +36,36 @@ bool Taken(const QNetworkReply* reply)
     return Taken(int(reply->error()), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
 }
 
-qint64 Store(const QByteArray& record)
+QByteArray NewRecordId()
 {
-    QSqlQuery q;
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+qint64 Store(const QByteArray& record, const QString& server, const QString& publisher)
+{
+    // The record and what is kept beside it go in together: a record without its server
+    // would go to another publisher's.
+    QSqlDatabase db = QSqlDatabase::database();
+    const bool transaction = db.transaction();
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
     q.addBindValue(record);
-    if (!q.exec())
-        return -1;
-    const QVariant id = q.lastInsertId();
-    return id.isValid() ? id.toLongLong() : -1;
+    bool ok = q.exec();
+    const QVariant id = ok ? q.lastInsertId() : QVariant();
+    ok = ok && id.isValid();
+    if (ok) {
+        q.prepare(QStringLiteral("INSERT INTO uploadids (id, rid, server, publisher) VALUES (?, ?, ?, ?)"));
+        q.addBindValue(id);
+        q.addBindValue(QString::fromLatin1(NewRecordId()));
+        q.addBindValue(server.isEmpty() ? QVariant(QVariant::String) : server);
+        q.addBindValue(publisher.isEmpty() ? QVariant(QVariant::String) : publisher);
+        ok = q.exec();
+    }
+    if (transaction && !(ok ? db.commit() : (db.rollback(), false)))
+        ok = false;
+    return ok ? id.toLongLong() : -1;
 }
 
 QList<QPair<qint64, QByteArray>> Stored()
@@ -55,10 +79,55 @@ QList<QPair<qint64, QByteArray>> Stored()
     return rows;
 }
 
+QList<Row> StoredRows()
+{
+    QList<Row> rows;
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("SELECT u.id, u.body, i.rid, i.server, i.publisher FROM uploads u "
+                               "LEFT JOIN uploadids i ON i.id = u.id ORDER BY u.id"))) {
+        // A store without the side table (a newer one, used as it is) still delivers.
+        for (const auto& row : Stored())
+            rows << Row{row.first, row.second, QByteArray(), QString(), QString()};
+        return rows;
+    }
+    while (q.next()) {
+        Row row;
+        row.id = q.value(0).toLongLong();
+        row.body = q.value(1).toByteArray();
+        row.recordId = q.value(2).toString().toLatin1();
+        row.server = q.value(3).toString();
+        row.publisher = q.value(4).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+QByteArray RecordIdOf(qint64 id)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT rid FROM uploadids WHERE id = ?"));
+    q.addBindValue(id);
+    if (!q.exec())
+        return QByteArray();
+    if (q.next() && !q.value(0).isNull())
+        return q.value(0).toString().toLatin1();
+    const QByteArray made = NewRecordId();
+    q.prepare(QStringLiteral("INSERT INTO uploadids (id, rid) SELECT id, ? FROM uploads WHERE id = ? "
+                             "ON CONFLICT (id) DO UPDATE SET rid = excluded.rid WHERE rid IS NULL"));
+    q.addBindValue(QString::fromLatin1(made));
+    q.addBindValue(id);
+    // Sent with an identifier only when it is kept: a record sent again after a failed write
+    // must not go out under a second one.
+    return q.exec() && q.numRowsAffected() == 1 ? made : QByteArray();
+}
+
 void Remove(qint64 id)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?"));
+    q.addBindValue(id);
+    q.exec();
+    q.prepare(QStringLiteral("DELETE FROM uploadids WHERE id = ?"));
     q.addBindValue(id);
     q.exec();
 }
@@ -71,34 +140,51 @@ UploadQueue::UploadQueue(QNetworkAccessManager* net, const QUrl& url, QObject* p
 }
 
 void UploadQueue::Upload(int id, const QByteArray& body, bool deferOnly, const QByteArray& tag,
-                         const QByteArray& lid, const QByteArray& cid)
+                         const QByteArray& lid, const QByteArray& cid, const QString& server,
+                         const QString& publisher)
 {
+    Uploads::Row row;
+    row.server = server;
+    row.publisher = publisher;
     if (id >= 0) {
-        Send(id, body);
+        row.id = id;
+        row.body = body;
+        row.recordId = Uploads::RecordIdOf(id);
+        Send(row);
         return;
     }
     // Stored before anything goes out, so a crash, a failed request or the program closing
     // cannot lose it.
-    const QByteArray record = Uploads::Record(id, tag, lid, cid, body);
-    const qint64 row = Uploads::Store(record);
+    row.body = Uploads::Record(id, tag, lid, cid, body);
+    row.id = Uploads::Store(row.body, server, publisher);
     if (deferOnly)
         return;
-    Send(row, record);
+    row.recordId = row.id >= 0 ? Uploads::RecordIdOf(row.id) : Uploads::NewRecordId();
+    Send(row);
 }
 
 void UploadQueue::Deliver()
 {
-    for (const auto& row : Uploads::Stored())
-        Send(row.first, row.second);
+    for (Uploads::Row& row : Uploads::StoredRows()) {
+        if (row.recordId.isEmpty())
+            row.recordId = Uploads::RecordIdOf(row.id);
+        Send(row);
+    }
 }
 
-void UploadQueue::Send(qint64 id, const QByteArray& record)
+void UploadQueue::Send(const Uploads::Row& row)
 {
-    QNetworkRequest request(url);
+    const qint64 id = row.id;
+    // A course's own server is a course server: never through the content servers' proxy.
+    if (!row.server.isEmpty())
+        App::AddCourseHost(row.server);
+    QNetworkRequest request(QUrl(App::CourseApi(url.toString(), row.server, row.publisher)));
+    if (!row.recordId.isEmpty())
+        request.setRawHeader("X-Record-Id", row.recordId);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     // Whatever the manager's own policy: a redirection is an answer that did not take it.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = net->post(request, record);
+    QNetworkReply* reply = net->post(request, row.body);
     connect(reply, &QNetworkReply::finished, this, [reply, id] {
         // A record that was never stored (id -1) has nothing to delete.
         if (Uploads::Taken(reply) && id >= 0)

@@ -31,10 +31,24 @@ bool Taken(const QNetworkReply* reply);
 // The same reading from the parts: the reply's network error code and its HTTP status (0
 // when there was none).
 bool Taken(int networkError, int status);
-// Stores a record; returns its row id, or -1 when the statement failed.
-qint64 Store(const QByteArray& record);
+// A new record identifier: 32 lower-case hex digits from the system's random source.
+QByteArray NewRecordId();
+// Stores a record with a new identifier and the server it goes to (in `uploadids`, beside
+// the row, in one transaction); returns its row id, or -1 when a statement failed.
+qint64 Store(const QByteArray& record, const QString& server = QString(), const QString& publisher = QString());
 // Every stored row as (id, body), in the table's order. A failing query gives none.
 QList<QPair<qint64, QByteArray>> Stored();
+// A stored row whole.
+struct Row {
+    qint64 id = -1;
+    QByteArray body;
+    QByteArray recordId;   // empty for a row stored before identifiers existed
+    QString server, publisher;
+};
+QList<Row> StoredRows();
+// The identifier of a row, made and stored now when it has none yet. Empty when the row
+// cannot be read or written (the record is then sent without the header).
+QByteArray RecordIdOf(qint64 id);
 // Deletes one row.
 void Remove(qint64 id);
 }
@@ -49,14 +63,16 @@ public:
     // and stored, then sent unless deferOnly (it then waits for the next start). A record
     // whose INSERT failed is still sent once, unstored. id >= 0: body is the stored record of
     // that row, sent unchanged.
+    // server, publisher: the course's own course server (empty: url's).
     void Upload(int id, const QByteArray& body, bool deferOnly, const QByteArray& tag = QByteArray(),
-                const QByteArray& lid = QByteArray(), const QByteArray& cid = QByteArray());
+                const QByteArray& lid = QByteArray(), const QByteArray& cid = QByteArray(),
+                const QString& server = QString(), const QString& publisher = QString());
     // Sends every stored row at once, in the table's order (start-up delivery).
     void Deliver();
 
     QUrl url;
 
 private:
-    void Send(qint64 id, const QByteArray& record);
+    void Send(const Uploads::Row& row);
     QNetworkAccessManager* net;
 };

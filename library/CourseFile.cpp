@@ -1,4 +1,5 @@
 #include "library/CourseFile.h"
+#include "core/ServerName.h"
 
 #include <QFile>
 #include <QHash>
@@ -161,6 +162,22 @@ bool CourseFile::Parse(const QByteArray& text, const QString& defaultDomain, Cou
         f.cdomain = defaultDomain;
     }
 
+    if (values.contains(QStringLiteral("server"))) {
+        const Value server = values.value(QStringLiteral("server"));
+        f.server = ServerName::Normal(server.text);
+        if (f.server.isEmpty())
+            return Fail(error, LineError(server.line, QStringLiteral(
+                "the course server (server) must be a host name or an IP address, optionally "
+                "followed by \":\" and a port, without a scheme, a path or anything else.")));
+    }
+    if (values.contains(QStringLiteral("publisher"))) {
+        const Value publisher = values.value(QStringLiteral("publisher"));
+        if (!ServerName::ValidPublisher(publisher.text))
+            return Fail(error, LineError(publisher.line, QStringLiteral(
+                "the publisher identifier (publisher) must be 24 hexadecimal digits.")));
+        f.publisher = publisher.text.toLower();
+    }
+
     if (values.contains(QStringLiteral("info"))) {
         const Value info = values.value(QStringLiteral("info"));
         if (!info.text.startsWith(QLatin1Char('{')))
@@ -207,6 +224,10 @@ QByteArray CourseFile::Text() const
     t += "cpath: " + cpath.toLower().toUtf8() + '\n';
     if (!cdomain.isEmpty())
         t += "cdomain: " + cdomain.toUtf8() + '\n';
+    if (!server.isEmpty())
+        t += "server: " + server.toUtf8() + '\n';
+    if (!publisher.isEmpty())
+        t += "publisher: " + publisher.toLower().toUtf8() + '\n';
     // Compact JSON escapes line breaks inside strings, so the summary stays on one line.
     t += "info: " + QJsonDocument(info).toJson(QJsonDocument::Compact) + '\n';
     return t;

@@ -9,6 +9,8 @@
 //   cpath: 0123456789abcdef0123456789abcdef01234567   course path value, 40 hex digits
 //   cdomain: .cdn.orvaplayer.example       optional; content host N is "dl" + N + cdomain
 //   info: {"name":"…","desc":"…","img":"cover.png"}   optional; the first course summary
+//   server: courses.example.com:8443       optional; the course's own course server
+//   publisher: 0123456789abcdef01234567    optional; its publisher identifier, 24 hex digits
 //
 // Each line is "key: value" (the value is everything after the first ": ", trimmed). The
 // first meaningful line must be "orvacourse: 1". Keys are lower case and compared exactly;
@@ -19,7 +21,10 @@
 // case. Missing, it is the build's default content domain. `info` is a JSON object on one
 // line. Lines end in "\n" or "\r\n"; "key:" alone is the key with an empty value. The text
 // must be UTF-8 (a leading byte-order mark is dropped) without NUL bytes. Files over 1 MiB
-// are refused unread.
+// are refused unread. `server` is a host name, an IPv4 literal or a bracketed IPv6 literal
+// with an optional port, nothing else (ServerName); missing, the course talks to the built-in
+// course server, as do courses added before the key existed. `publisher` goes into that
+// server's request URLs in place of the built-in identifier.
 //
 // Plain values; no widgets, no database.
 #pragma once
@@ -34,6 +39,8 @@ struct CourseFile {
     QString cpath;      // 40 lower-case hex digits
     QString cdomain;    // starts with "."
     QJsonObject info;   // the first summary; may be empty
+    QString server;     // "host[:port]", lower case; empty: the built-in course server
+    QString publisher;  // 24 lower-case hex digits; empty: the built-in identifier
 
     // Reads a course file's text. On failure returns false and sets *error to an English
     // sentence naming what is wrong (the add-course page shows it under a translated line).

@@ -1,4 +1,5 @@
 #include "library/CourseStore.h"
+#include "core/ServerName.h"
 
 #include "library/CourseFile.h"
 
@@ -98,9 +99,11 @@ bool Read(const QByteArray& lid, const QByteArray& cid, Record* out, QSqlError* 
     // A course without a licence row or own values (a hand-made or carried-over store)
     // still opens: those values read as empty and the caller supplies the defaults it needs.
     if (!Run(q,
-             "SELECT c.path, c.info, c.data, c.sync, l.user, k.tag, k.state, k.cpath, k.cdomain "
+             "SELECT c.path, c.info, c.data, c.sync, l.user, k.tag, k.state, k.cpath, k.cdomain, "
+             "s.server, s.publisher "
              "FROM courses c LEFT JOIN licences l ON l.lid = c.lid "
              "LEFT JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid "
+             "LEFT JOIN courseservers s ON s.lid = c.lid AND s.cid = c.cid "
              "WHERE c.lid = ? AND c.cid = ?",
              {lid, cid}, err))
         return false;
@@ -125,6 +128,10 @@ bool Read(const QByteArray& lid, const QByteArray& cid, Record* out, QSqlError* 
         r.state = QByteArray(4, '\0');
     r.cpath = q.value(7).toString();
     r.cdomain = q.value(8).toString();
+    // The stored values are checked again: a store edited by hand (or salvaged) must not send
+    // a course's requests somewhere its file could not have named.
+    r.server = ServerName::Normal(q.value(9).toString());
+    r.publisher = ServerName::ValidPublisher(q.value(10).toString()) ? q.value(10).toString().toLower() : QString();
     if (out)
         *out = r;
     return true;
@@ -193,7 +200,8 @@ QSqlError Delete(const QByteArray& lid, const QByteArray& cid)
         return error;
     QSqlQuery q(db);
     if (!Run(q, "DELETE FROM courses WHERE lid=? AND cid=?", {lid, cid}, &error)
-        || !Run(q, "DELETE FROM coursekeys WHERE lid=? AND cid=?", {lid, cid}, &error)) {
+        || !Run(q, "DELETE FROM coursekeys WHERE lid=? AND cid=?", {lid, cid}, &error)
+        || !Run(q, "DELETE FROM courseservers WHERE lid=? AND cid=?", {lid, cid}, &error)) {
         db.rollback();
         return error;
     }
@@ -315,6 +323,17 @@ AddResult Add(const CourseFile& file, const QString& path, QSqlError* error)
                  "REPLACE INTO coursekeys (lid, cid, tag, cpath, cdomain, state) "
                  "VALUES (?, ?, ?, ?, ?, NULL)",
                  {file.lid, file.cid, file.tag, file.cpath, file.cdomain}, err))
+            return fail();
+    }
+    {
+        // The course server the file names, if any; a row left under this key goes, so a
+        // course added again talks to the server its file names now.
+        QSqlQuery q(db);
+        if (!Run(q, "DELETE FROM courseservers WHERE lid=? AND cid=?", {file.lid, file.cid}, err))
+            return fail();
+        if ((!file.server.isEmpty() || !file.publisher.isEmpty())
+            && !Run(q, "INSERT INTO courseservers (lid, cid, server, publisher) VALUES (?, ?, ?, ?)",
+                    {file.lid, file.cid, file.server, file.publisher}, err))
             return fail();
     }
     {

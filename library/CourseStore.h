@@ -27,6 +27,8 @@ struct Record {
     QByteArray state;      // 4 bytes of server state (four zero bytes when none or no 4 bytes are stored)
     QString cpath;         // course path value, 40 hex digits
     QString cdomain;       // content domain, starts with "."
+    QString server;        // the course's own course server "host[:port]"; empty: the built-in one
+    QString publisher;     // its publisher identifier (24 hex); empty: the built-in one
     // A course without a licence row or without its own values (a carried-over or hand-made
     // store) still reads: user, tag, cpath and cdomain are then empty, and the caller falls
     // back to the build's default content domain (App::ContentDomain()) when cdomain is empty.
@@ -58,7 +60,7 @@ QSqlError StoreState(const QByteArray& lid, const QByteArray& cid, const QByteAr
 // Records when the course was opened (ms since the epoch).
 QSqlError Opened(const QByteArray& lid, const QByteArray& cid, qint64 ms);
 QSqlError SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path);
-// Removes the course row and its own values, in one transaction: its files, licence row
+// Removes the course row, its own values and its course server, in one transaction: its files, licence row
 // and queued downloads stay.
 QSqlError Delete(const QByteArray& lid, const QByteArray& cid);
 // Queues a lesson file for download; fails (unique index) when it is already queued. On

@@ -49,6 +49,11 @@ SAdd::SAdd(WSide* side) : WPane(side), side(side)
     name->setObjectName(QStringLiteral("name"));
     name->setWordWrap(true);
     column->addWidget(name);
+    server = new QLabel(details);
+    server->setTextFormat(Qt::PlainText);
+    server->setObjectName(QStringLiteral("desc"));
+    server->setWordWrap(true);
+    column->addWidget(server);
     auto* caption = new QLabel(tr("Storage Folder"), details);
     caption->setObjectName(QStringLiteral("time"));
     column->addWidget(caption);
@@ -86,6 +91,7 @@ void SAdd::Reset()
     file = CourseFile();
     folder.clear();
     name->clear();
+    server->clear();
     place->clear();
     details->hide();
 }
@@ -105,6 +111,9 @@ bool SAdd::Open(const QString& path)
     folder = QDir::homePath() + QLatin1Char('/') + CourseFile::FolderName(course);
     name->setText(WSearch::Direction() + (course.isEmpty() ? tr("Unnamed Course") : course));
     place->setText(QDir::toNativeSeparators(folder));
+    // The host is a checked host name or address (CourseFile), so it holds no place marker.
+    server->setText(file.server.isEmpty() ? QString() : tr("Published By %1").arg(file.server));
+    server->setVisible(!file.server.isEmpty());
     details->show();
     return true;
 }

@@ -20,6 +20,7 @@ public:
     QPushButton* open;       // "Open Course File"
     QWidget* details;        // the opened course: shown once a file was read
     QLabel* name;
+    QLabel* server;          // "Published by HOST": shown for a course with its own course server
     QLabel* place;           // the storage folder
     QPushButton* choose;     // "Choose Folder"
     QPushButton* confirm;    // "Add Course"

@@ -1,6 +1,7 @@
 #include "CourseService.h"
 #include "Listener.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +150,20 @@ void CourseService::Install(httplib::Server &server) {
   TextErrors(server);
 }
 
+namespace {
+// The upload record's identifier as the player sends it: 32 hex digits, kept in lower case.
+// Anything else is no identifier (the record is then stored as any other).
+std::string RecordId(const std::string &header) {
+  if (header.size() != 32) return std::string();
+  std::string id;
+  for (char c : header) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::string();
+    id += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return id;
+}
+}  // namespace
+
 void CourseService::Handle(const httplib::Request &req, httplib::Response &res) {
   const std::string url = "https://127.0.0.1:" + std::to_string(port_.load()) + req.target;
   const std::string rawPath = req.target.substr(0, req.target.find('?'));
@@ -198,7 +213,7 @@ void CourseService::Handle(const httplib::Request &req, httplib::Response &res) 
 
   switch (kind) {
     case CourseRequest::Refresh: Refresh(url, req.body, res); return;
-    case CourseRequest::Upload: Upload(url, req.body, res); return;
+    case CourseRequest::Upload: Upload(url, req.body, RecordId(req.get_header_value("X-Record-Id")), res); return;
     case CourseRequest::Exam: Exam(url, req.body, res); return;
     case CourseRequest::Image: Image(req, url, res); return;
     case CourseRequest::Update: {
@@ -270,7 +285,7 @@ void CourseService::Refresh(const std::string &url, const std::string &body,
 }
 
 void CourseService::Upload(const std::string &url, const std::string &body,
-                           httplib::Response &res) {
+                           const std::string &recordId, httplib::Response &res) {
   const int kind = UploadKind(static_cast<unsigned char>(body[0]));
   UploadRecord record;
   const Course *course = nullptr;
@@ -288,13 +303,23 @@ void CourseService::Upload(const std::string &url, const std::string &body,
     case UploadStatus::Ok: break;
   }
   uint64_t number;
+  bool again = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    number = ++uploadNumber_;
-    uploads_.push_back({number, record});
+    // A record sent again after its answer was lost is taken, not stored twice.
+    const auto known = recordId.empty() ? recordIds_.end() : recordIds_.find(recordId);
+    if (known != recordIds_.end()) {
+      number = known->second;
+      again = true;
+    } else {
+      number = ++uploadNumber_;
+      uploads_.push_back({number, record});
+      if (!recordId.empty()) recordIds_.emplace(recordId, number);
+    }
   }
   log_.Append(200, url, "upload kind=" + std::to_string(kind) + " lid=" + Hex(record.lid) +
-                            " cid=" + Hex(record.cid) + " record=" + std::to_string(number));
+                            " cid=" + Hex(record.cid) + " record=" + std::to_string(number) +
+                            (again ? " again" : ""));
   Text(res, 200, "ok");
 }
 
@@ -508,6 +533,7 @@ bool CourseService::Control(const std::string &command, const Params &params,
   } else if (command == "_ctl/uploads/clear") {
     std::lock_guard<std::mutex> lock(mutex_);
     uploads_.clear();
+    recordIds_.clear();
     Text(res, 200, "uploads cleared\n");
   } else if (command == "_ctl/update") {
     if (unknownParameter({"answer"})) return true;

@@ -70,7 +70,9 @@ private:
 
   void Handle(const httplib::Request &req, httplib::Response &res);
   void Refresh(const std::string &url, const std::string &body, httplib::Response &res);
-  void Upload(const std::string &url, const std::string &body, httplib::Response &res);
+  // recordId: the request's X-Record-Id header (empty when none or not 32 hex digits).
+  void Upload(const std::string &url, const std::string &body, const std::string &recordId,
+              httplib::Response &res);
   void Exam(const std::string &url, const std::string &body, httplib::Response &res);
   void Image(const httplib::Request &req, const std::string &url, httplib::Response &res);
   // Consumes one use of the oldest forced status that matches kind.
@@ -96,6 +98,7 @@ private:
   std::vector<ForcedStatus> forced_;
   std::vector<StoredUpload> uploads_;
   uint64_t uploadNumber_ = 0;
+  std::map<std::string, uint64_t> recordIds_;  // X-Record-Id -> number of the record stored
 };
 
 }  // namespace refserver

@@ -365,6 +365,10 @@
 <context>
     <name>SAdd</name>
     <message>
+        <source>Published By %1</source>
+        <translation>Published by %1</translation>
+    </message>
+    <message>
         <source>Add Course</source>
         <translation>Add Course</translation>
     </message>

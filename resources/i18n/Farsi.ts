@@ -365,6 +365,10 @@
 <context>
     <name>SAdd</name>
     <message>
+        <source>Published By %1</source>
+        <translation>منتشرشده توسط %1</translation>
+    </message>
+    <message>
         <source>Add Course</source>
         <translation>افزودن دوره</translation>
     </message>

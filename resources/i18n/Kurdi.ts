@@ -365,6 +365,10 @@
 <context>
     <name>SAdd</name>
     <message>
+        <source>Published By %1</source>
+        <translation>بڵاوکراوەتەوە لەلایەن %1</translation>
+    </message>
+    <message>
         <source>Add Course</source>
         <translation>زیادکردنی خول</translation>
     </message>

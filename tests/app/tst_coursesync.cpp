@@ -376,6 +376,63 @@ private slots:
         QCOMPARE(StoredState(b.cid).toHex(), QByteArray("00000001"));
     }
 
+    // A course whose file names its own course server and publisher: its refresh, cover,
+    // uploads and exam check go to that server with that publisher in the URL; a course
+    // without them keeps talking to the built-in one.
+    void courseNamesItsOwnServer()
+    {
+        const QByteArray cidB = "7e7e7e7e7e7e7e7e7e7e7e01", tagB = "b1b2b3b4";
+        const QString publisher = QStringLiteral("00112233445566778899aabb");
+        Scene s;
+        QVERIFY(s.Make(tls.path(), Info(false), QJsonArray{}));
+        Server other;
+        other.WriteCourse(Info(true), QJsonArray{}, "c2", cidB, tagB);
+        other.WriteImage("cover.png", "other-cover");
+        QVERIFY(other.Start(tls.path()));
+
+        CourseFile b;
+        QString error;
+        QVERIFY2(CourseFile::Load(other.dir.filePath("files/c2.orvacourse"), App::ContentDomain(), &b, &error),
+                 qPrintable(error));
+        QVERIFY(b.server.isEmpty());
+        b.server = QStringLiteral("127.0.0.1:%1").arg(other.coursePort);
+        b.publisher = publisher;
+        // Through the text, as a publisher's file comes.
+        QVERIFY2(CourseFile::Parse(b.Text(), App::ContentDomain(), &b, &error), qPrintable(error));
+        QSqlError sqlError;
+        QCOMPARE(CourseStore::Add(b, s.f->store.Home() + "/Course B", &sqlError), CourseStore::AddResult::Added);
+
+        s.win->Course(Lid(), b.cid, false);
+        QTRY_VERIFY_WITH_TIMEOUT(s.win->side->isEnabled(), 10000);
+        QVERIFY(s.win->courseOpen);
+        const QStringList refresh = other.Log(" refresh ");
+        QCOMPARE(refresh.size(), 1);
+        QVERIFY2(refresh[0].contains("&u=" + publisher), qPrintable(refresh[0]));
+        QVERIFY(s.server.Log(" refresh ").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(s.f->store.Home() + "/Course B/data/cover.png"), 10000);
+        QFile cover(s.f->store.Home() + "/Course B/data/cover.png");
+        QVERIFY(cover.open(QIODevice::ReadOnly));
+        QCOMPARE(cover.readAll(), QByteArray("other-cover"));
+        QVERIFY(s.server.Log(" image").isEmpty());
+
+        s.win->Upload(-1, "watched-b", false);
+        QTRY_COMPARE_WITH_TIMEOUT(other.Uploads().size(), 1, 10000);
+        QVERIFY(other.Uploads()[0].contains("cid=" + cidB));
+        QVERIFY(s.server.Uploads().isEmpty());
+        s.Leave();
+
+        // The built-in server's course still goes to the built-in server.
+        s.Open();
+        QVERIFY(s.win->courseOpen);
+        QCOMPARE(s.server.Log(" refresh ").size(), 1);
+        QVERIFY2(s.server.Log(" refresh ")[0].contains("&u=" + App::Publisher()),
+                 qPrintable(s.server.Log(" refresh ")[0]));
+        QCOMPARE(other.Log(" refresh ").size(), 1);
+        s.win->Upload(-1, "watched-a", false);
+        QTRY_COMPARE_WITH_TIMEOUT(s.server.Uploads().size(), 1, 10000);
+        QCOMPARE(other.Uploads().size(), 1);
+    }
+
     // A status of 300 or more is the error kind: nothing stored, the course stays closed,
     // the sidebar is usable again with its list.
     void errorStatusShowsPanel()

@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QRegularExpression>
 
 namespace {
 const QByteArray LidHex = "4f0c5e2a9b1d3c7e8f601a2b";
@@ -27,6 +28,16 @@ const QByteArray TagHex = "9a3c51e07b2d48f6";
 QByteArray Lid() { return QByteArray::fromHex(LidHex); }
 QByteArray Cid() { return QByteArray::fromHex(CidHex); }
 QByteArray Tag() { return QByteArray::fromHex(TagHex); }
+
+QStringList Rows_(const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q;
+    if (q.exec(sql))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
 
 QList<qint64> Rows()
 {
@@ -291,6 +302,99 @@ private slots:
             QVERIFY(taken.join(' ').contains("kind=-2 lid=" + LidHex + " cid=" + CidHex + " payload=" + QByteArray("left-2").toHex()));
         }
         API = App::Api(App::CourseHost());
+    }
+
+    // A record sent again after its answer was lost is stored once: both sends carry the
+    // identifier made when the record was queued (32 hex digits), the server takes the
+    // second without storing it, and the row goes.
+    void resentRecordIsStoredOnce()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());
+        RefCourseServer server;
+        QVERIFY(Serve(server, tls));
+        QNetworkAccessManager net;
+        int finished = 0;
+        connect(&net, &QNetworkAccessManager::finished, this, [&finished] { ++finished; });
+        UploadQueue queue(&net, QUrl(server.Api()));
+        queue.Upload(-1, "once", true, Tag(), Lid(), Cid());
+        const QList<Uploads::Row> rows = Uploads::StoredRows();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(QRegularExpression("^[0-9a-f]{32}$").match(QString(rows[0].recordId)).hasMatch(), rows[0].recordId.constData());
+        // Two deliveries before any answer: the second is what a lost answer leads to.
+        queue.Deliver();
+        queue.Deliver();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 10000);
+        QVERIFY(Rows().isEmpty());
+        QCOMPARE(server.Uploads().size(), 1);
+        QCOMPARE(server.Log(" again").size(), 1);
+        // A new record of the same report is another record.
+        queue.Upload(-1, "once", false, Tag(), Lid(), Cid());
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 3, 10000);
+        QCOMPARE(server.Uploads().size(), 2);
+    }
+
+    // A store made before record identifiers: it opens with its `uploads` table as it was,
+    // its row stays, is given an identifier at its first send and keeps it for the next.
+    void olderRowGetsItsIdentifierOnFirstSend()
+    {
+        TestStore store;
+        {
+            QDir().mkpath(store.Folder());
+            QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "older");
+            old.setDatabaseName(store.Folder() + "/kv5.db");
+            QVERIFY(old.open());
+            QSqlQuery q(old);
+            QVERIFY(q.exec("CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)"));
+            QVERIFY(q.exec("INSERT INTO configs (key, val) VALUES ('ver', '1')"));
+            QVERIFY(q.exec("CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)"));
+            QVERIFY(q.prepare("INSERT INTO uploads (body) VALUES (?)"));
+            q.addBindValue(Uploads::Record(-1, Tag(), Lid(), Cid(), "older"));
+            QVERIFY(q.exec());
+            old.close();
+        }
+        QSqlDatabase::removeDatabase("older");
+        QVERIFY(Database::Open());
+        QCOMPARE(Rows_("SELECT sql FROM sqlite_master WHERE name = 'uploads'"),
+                 QStringList{"CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)"});
+        QList<Uploads::Row> rows = Uploads::StoredRows();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows[0].recordId.isEmpty());
+        QCOMPARE(rows[0].body, Uploads::Record(-1, Tag(), Lid(), Cid(), "older"));
+
+        // A server that reads the request and closes without an answer.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QStringList seen;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = silent.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&seen, socket] {
+                const QByteArray head = socket->readAll();
+                const QRegularExpressionMatch m = QRegularExpression("\r\nx-record-id: *([^\r]*)\r\n",
+                                                                     QRegularExpression::CaseInsensitiveOption).match(QString::fromLatin1(head));
+                seen << (m.hasMatch() ? m.captured(1) : QStringLiteral("none"));
+                socket->abort();
+            });
+        });
+        QNetworkAccessManager net;
+        int finished = 0;
+        connect(&net, &QNetworkAccessManager::finished, this, [&finished] { ++finished; });
+        UploadQueue queue(&net, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+        queue.Deliver();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 10000);
+        rows = Uploads::StoredRows();
+        QCOMPARE(rows.size(), 1);
+        // The network layer may send a request again on a connection closed unanswered: every
+        // send carries the one identifier, the one now stored with the row.
+        QVERIFY(!seen.isEmpty());
+        QVERIFY2(QRegularExpression("^[0-9a-f]{32}$").match(seen[0]).hasMatch(), qPrintable(seen[0]));
+        QCOMPARE(QString(rows[0].recordId), seen[0]);
+        const int firstSends = seen.size();
+        queue.Deliver();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 2, 10000);
+        QVERIFY(seen.size() > firstSends);
+        for (const QString& sent : seen)
+            QCOMPARE(sent, seen[0]);
     }
 
     // A record whose INSERT fails is still sent once.

@@ -158,9 +158,9 @@ private slots:
         QCOMPARE(Database::FilePath(), store.Folder() + "/kv5.db");
         QVERIFY(QFile::exists(Database::FilePath()));
         QCOMPARE(Rows("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"),
-                 QStringList({"table|configs", "table|coursekeys", "table|courses", "table|downloads",
-                              "table|learner", "table|licences", "table|metas", "table|progress",
-                              "index|uniq", "table|uploads"}));
+                 QStringList({"table|configs", "table|coursekeys", "table|courses", "table|courseservers",
+                              "table|downloads", "table|learner", "table|licences", "table|metas",
+                              "table|progress", "index|uniq", "table|uploadids", "table|uploads"}));
         for (const QString& statement : FixedTables)
             QCOMPARE(Rows("SELECT sql FROM sqlite_master WHERE sql = '" + statement + "'"), QStringList{statement});
         QCOMPARE(Rows("SELECT key, val FROM configs"), QStringList{"ver|1"});

@@ -60,7 +60,7 @@ private slots:
             "  # an indented comment\r\n"
             "lid: 4F0C5E2A9B1D3C7E8F601A2B\r\n"
             "cid:    5f2b0c9e8d7a6b5c4d3e2f10   \r\n"
-            "publisher: somebody: with colons\r\n"
+            "issuer: somebody: with colons\r\n"
             "tag: 9A3C\r\n"
             "cpath: 0123456789ABCDEF0123456789abcdef01234567\r\n"
             "cdomain: .Cdn.Orva-1.test\r\n"
@@ -206,6 +206,85 @@ private slots:
         QVERIFY(message.endsWith(QLatin1Char('.')));
         QCOMPARE(f.lid, QByteArray("sentinel"));
         QCOMPARE(f.cdomain, QStringLiteral(".sentinel"));
+    }
+
+    // A course's own course server: a plain host (name, IPv4 or bracketed IPv6) with an
+    // optional port, nothing that could change the request URL; capitals lowered. An empty
+    // expectation means the value is refused with the server line's message. Every accepted
+    // value goes through Text() and back unchanged.
+    void courseServer_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("host name") << QByteArray("courses.example.com") << "courses.example.com";
+        QTest::newRow("capitals") << QByteArray("Courses.Example.COM") << "courses.example.com";
+        QTest::newRow("with port") << QByteArray("courses.example.com:8443") << "courses.example.com:8443";
+        QTest::newRow("single label") << QByteArray("localhost") << "localhost";
+        QTest::newRow("IPv4") << QByteArray("127.0.0.1:9443") << "127.0.0.1:9443";
+        QTest::newRow("IPv6") << QByteArray("[::1]:9443") << "[::1]:9443";
+        QTest::newRow("IPv6 without port") << QByteArray("[2001:DB8::1]") << "[2001:db8::1]";
+        QTest::newRow("scheme") << QByteArray("https://courses.example.com") << QString();
+        QTest::newRow("path") << QByteArray("courses.example.com/api") << QString();
+        QTest::newRow("query") << QByteArray("courses.example.com?x=1") << QString();
+        QTest::newRow("fragment") << QByteArray("courses.example.com#x") << QString();
+        QTest::newRow("user info") << QByteArray("me@courses.example.com") << QString();
+        QTest::newRow("percent escape") << QByteArray("courses%2eexample.com") << QString();
+        QTest::newRow("inner space") << QByteArray("courses example.com") << QString();
+        QTest::newRow("port 0") << QByteArray("courses.example.com:0") << QString();
+        QTest::newRow("port 65536") << QByteArray("courses.example.com:65536") << QString();
+        QTest::newRow("empty port") << QByteArray("courses.example.com:") << QString();
+        QTest::newRow("two ports") << QByteArray("courses.example.com:1:2") << QString();
+        QTest::newRow("bad IPv4") << QByteArray("1.2.3.999") << QString();
+        QTest::newRow("IPv6 unbracketed") << QByteArray("::1") << QString();
+        QTest::newRow("IPv6 zone") << QByteArray("[fe80::1%25eth0]") << QString();
+        QTest::newRow("hyphen at label end") << QByteArray("courses-.example.com") << QString();
+        QTest::newRow("empty label") << QByteArray("courses..example.com") << QString();
+        QTest::newRow("non-ASCII") << QByteArray("c\xC3\xB6urses.example.com") << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void courseServer()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expected);
+        const QByteArray text = Valid() + "server: " + value + "\npublisher: 00112233445566778899AaBb\n";
+        CourseFile f = Sentinel();
+        QString error;
+        const bool ok = CourseFile::Parse(text, Default, &f, &error);
+        if (expected.isEmpty()) {
+            QVERIFY(!ok);
+            QVERIFY2(error.startsWith("Line 8: the course server (server)"), qPrintable(error));
+            QCOMPARE(f.lid, QByteArray("sentinel"));
+            return;
+        }
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(f.server, expected);
+        QCOMPARE(f.publisher, QStringLiteral("00112233445566778899aabb"));
+        CourseFile back;
+        QVERIFY2(CourseFile::Parse(f.Text(), Default, &back, &error), qPrintable(error));
+        QCOMPARE(back.server, expected);
+        QCOMPARE(back.publisher, f.publisher);
+        // Without the keys: the built-in server, and the text names none.
+        QVERIFY(CourseFile::Parse(Valid(), Default, &back, &error));
+        QVERIFY(back.server.isEmpty() && back.publisher.isEmpty());
+        QVERIFY(!back.Text().contains("server") && !back.Text().contains("publisher"));
+    }
+    void publisherMustBe24Hex_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("23 digits") << QByteArray("00112233445566778899aab");
+        QTest::newRow("25 digits") << QByteArray("00112233445566778899aabbc");
+        QTest::newRow("not hex") << QByteArray("00112233445566778899aabg");
+        QTest::newRow("query") << QByteArray("0011223344556677&x=aabbc");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void publisherMustBe24Hex()
+    {
+        QFETCH(QByteArray, value);
+        CourseFile f = Sentinel();
+        QString error;
+        QVERIFY(!CourseFile::Parse(Valid() + "publisher: " + value + "\n", Default, &f, &error));
+        QVERIFY2(error.startsWith("Line 8: the publisher identifier (publisher)"), qPrintable(error));
+        QCOMPARE(f.lid, QByteArray("sentinel"));
     }
 
     void textReadsBackToTheSameValues()

@@ -106,6 +106,23 @@ private slots:
         QVERIFY(a.f.win->dbErrors.isEmpty());
     }
 
+    // A course with its own course server says who publishes it, and the server is stored
+    // with the course; a course without one says nothing of the kind.
+    void publishedBy()
+    {
+        Adding a;
+        a.file = a.Write(Sample().Text());
+        a.page->open->click();
+        QVERIFY(a.page->server->isHidden());
+        a.file = a.Write(Sample().Text() + "server: Courses.Example.com:8443\npublisher: 00112233445566778899AABB\n");
+        a.page->open->click();
+        QVERIFY(!a.page->server->isHidden());
+        QCOMPARE(a.page->server->text(), QStringLiteral("Published By courses.example.com:8443"));
+        a.page->confirm->click();
+        QCOMPARE(Rows("SELECT server, publisher FROM courseservers"),
+                 QStringList{"courses.example.com:8443|00112233445566778899aabb"});
+    }
+
     // "Choose Folder" replaces the folder; a cancelled chooser and a cancelled file chooser
     // change nothing.
     void chooseFolder()
@@ -135,6 +152,9 @@ private slots:
         QTest::newRow("not a course file") << QByteArray("hello\nworld\n");
         QTest::newRow("short key") << Sample().Text().replace("lid: 4f0c5e2a9b1d3c7e8f601a2b", "lid: 4f0c");
         QTest::newRow("missing") << QByteArray();
+        QTest::newRow("server with a path") << Sample().Text() + "server: courses.example.com/evil\n";
+        QTest::newRow("server with user info") << Sample().Text() + "server: me@courses.example.com\n";
+        QTest::newRow("publisher not hex") << Sample().Text() + "publisher: zz112233445566778899aabb\n";
     }
     void malformed()
     {
