@@ -3,6 +3,7 @@
 // Without the network the stored document opens after a notice. GUI thread only.
 #include "app/Win.h"
 
+#include "core/CourseFolder.h"
 #include "core/Globals.h"
 #include "core/ImageName.h"
 #include "library/CourseDocument.h"
@@ -56,6 +57,18 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         // show the list as the store has it and say so.
         side->Home();
         CourseLoad(2, 0, tr("Course Missing."));
+        return;
+    }
+
+    // A stored folder is outside input too: one that cannot hold a course's files (an empty
+    // text would name the working folder) is never written into; the learner picks another
+    // with "Change Storage Location".
+    if (!CourseFolder::Usable(record.path)) {
+        side->Home();
+        CourseLoad(2, 0,
+                   QStringLiteral("<span>%1</span>")
+                       .arg(QCoreApplication::translate("QObject", "Folder Refused %1.")
+                                .arg(QDir::toNativeSeparators(record.path).toHtmlEscaped())));
         return;
     }
 
@@ -114,6 +127,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         // the document are simply not shown), the lesson to continue with, the speed.
         QSqlError progressError;
         progress = CourseStore::ReadProgress(lid, cid, &progressError);
+        DbError(progressError);
         ShowMarks();
         const CourseStore::Learner learner = CourseStore::ReadLearner(lid, cid);
         side->course->MarkLast(learner.last);
