@@ -441,7 +441,8 @@ private slots:
         QTest::addColumn<bool>("deletes");
         QTest::newRow("empty") << "" << false;
         QTest::newRow("relative") << "course" << false;
-        QTest::newRow("root") << "/" << false;
+        // No row for the root folder: should the check ever break, this path would empty
+        // the machine rather than a temporary tree (the check's own test covers the root).
         QTest::newRow("home") << "~" << false;
         QTest::newRow("ancestor of home") << "~/.." << false;
         QTest::newRow("library folder") << "@" << false;
