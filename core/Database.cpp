@@ -471,7 +471,8 @@ bool Open()
 void Remove()
 {
     QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
-    QFile::remove(FilePath());
+    // A journal left beside it would be played into the next store made under the name.
+    RemoveWithCompanions(FilePath());
 }
 
 Recovery Recover()

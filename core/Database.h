@@ -50,7 +50,8 @@ QString FilePath();
 // be opened.
 bool Open();
 
-// Closes the default connection and deletes the store's file (failure ignored).
+// Closes the default connection and deletes the store's file with the journal files SQLite
+// keeps beside it (failure ignored).
 void Remove();
 
 // The reset after a database error. Crash-safe: a plan file ("kv5.reset") is written first

@@ -680,6 +680,10 @@ private slots:
         QFile other(store.Folder() + "/keep.txt");
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.close();
+        QFile journal(store.Folder() + "/kv5.db-journal");
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write("a journal of the store");
+        journal.close();
         const QString course = store.Home() + "/course";
         QVERIFY(QDir().mkpath(course));
         QFile media(course + "/0123456789abcdef01234567.kivo");
@@ -701,6 +705,7 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
 
         QVERIFY(!QFile::exists(store.Folder() + "/kv5.db"));
+        QVERIFY(!journal.exists());
         QVERIFY(other.exists());
         QVERIFY(media.exists());
         QTRY_VERIFY(QFile::exists(marker));
