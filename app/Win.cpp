@@ -320,6 +320,13 @@ bool Win::DbError(const QSqlError& error)
 void Win::RecoverStore()
 {
     const Database::Recovery recovery = Database::Recover();
+    if (recovery.restored) {
+        // Nothing could be read back: the store stays as it was, and the dialog says so.
+        (new WDialog(this))
+            ->Button(QCoreApplication::translate("QObject", "Close APP"), &QCoreApplication::quit)
+            ->Message(tr("Nothing Recovered."), true);
+        return;
+    }
     if (recovery.kept.isEmpty() || !recovery.opened) {
         // The file could not be moved (or no new store made): nothing was lost or changed.
         (new WDialog(this))
@@ -327,10 +334,11 @@ void Win::RecoverStore()
             ->Message(QCoreApplication::translate("QObject", "DbErr."), true);
         return;
     }
+    // The count is what the new store holds, not what the copy read.
     (new WDialog(this))
         ->Button(tr("Restart APP"), &Configs::Restart)
         ->Message(tr("Courses Recovered.")
-                      .arg(recovery.salvage.courses)
+                      .arg(recovery.courses)
                       .arg(QFileInfo(recovery.kept).fileName().toHtmlEscaped()),
                   true);
 }

@@ -3,6 +3,7 @@
 // Without the network the stored document opens after a notice. GUI thread only.
 #include "app/Win.h"
 
+#include "core/CourseFolder.h"
 #include "core/Globals.h"
 #include "core/ImageName.h"
 #include "library/CourseDocument.h"
@@ -63,6 +64,18 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         return;
     }
 
+    // A stored folder is outside input too: one that cannot hold a course's files (an empty
+    // text would name the working folder) is never written into; the learner picks another
+    // with "Change Storage Location".
+    if (!CourseFolder::Usable(record.path)) {
+        side->Home();
+        CourseLoad(2, 0,
+                   QStringLiteral("<span>%1</span>")
+                       .arg(QCoreApplication::translate("QObject", "Folder Refused %1.")
+                                .arg(QDir::toNativeSeparators(record.path).toHtmlEscaped())));
+        return;
+    }
+
     QNetworkRequest request{QUrl(CourseApi())};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     QNetworkReply* reply =
@@ -118,6 +131,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         // the document are simply not shown), the lesson to continue with, the speed.
         QSqlError progressError;
         progress = CourseStore::ReadProgress(lid, cid, &progressError);
+        DbError(progressError);
         ShowMarks();
         const CourseStore::Learner learner = CourseStore::ReadLearner(lid, cid);
         side->course->MarkLast(learner.last);

@@ -1,6 +1,7 @@
 // The lesson controller: opening and closing course items, the engine's reports, seeking,
 // speed and volume, resume positions, watched-interval reports and deleting a lesson's files.
 #include "app/Win.h"
+#include "core/CourseFolder.h"
 #include "library/WContent.h"
 #include "player/Captions.h"
 
@@ -362,10 +363,11 @@ void Win::Remove(WMedia* item)
     // A scheduled download of the file lets go of it first, or it would go on writing into
     // (and then report complete) a file that is gone.
     ReleaseFiles(lid, cid, item->mid);
-    // The course folder is the one the decoder plays from.
-    const QDir folder(decoder ? decoder->courseDir : QString());
-    for (const bool low : {false, true})
-        QFile::remove(folder.filePath(LessonFileName(item->mid, low)));
+    // The course folder is the one the decoder plays from. Both variants and the lesson's
+    // captions go, through the one removal that refuses folders no course may use.
+    CourseFolder::Owned lesson;
+    lesson.lessons << item->mid;
+    CourseFolder::Remove(decoder ? decoder->courseDir : QString(), lesson, false);
 }
 
 void Win::ReleaseFiles(const QByteArray& lid_, const QByteArray& cid_, const QByteArray& mid)

@@ -4,11 +4,19 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QVariant>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const char* const Schema[] = {
@@ -138,7 +146,7 @@ QString FilePath() { return QDir(Folder()).absoluteFilePath(QStringLiteral("kv5.
 
 namespace {
 // Creates the schema of a new file and carries over what an older store holds (see Open).
-void Prepare(QSqlDatabase& db, const QDir& dir)
+void Prepare(QSqlDatabase& db, const QDir& dir, bool migrate = true)
 {
     const int version = Version(db);
     if (version == 0) {
@@ -155,7 +163,8 @@ void Prepare(QSqlDatabase& db, const QDir& dir)
         q.exec(QLatin1String(statement));
     q.exec(QLatin1String(CourseServersTable));
     q.exec(QLatin1String(UploadIdsTable));
-    Migrate(dir, db);
+    if (migrate)
+        Migrate(dir, db);
     q.exec(QLatin1String(CourseKeysFill));
 }
 
@@ -164,11 +173,309 @@ void Prepare(QSqlDatabase& db, const QDir& dir)
 const char* const Companions[] = {"-journal", "-wal", "-shm"};
 }
 
+namespace {
+const QString PlanName = QStringLiteral("kv5.reset");
+const QString NewName = QStringLiteral("kv5.new.db");
+const QString ScratchName = QStringLiteral("kv5.scratch.db");
+const QString NewConnection = QStringLiteral("reset-new");
+constexpr int MaxTries = 2;
+
+// Makes a rename or a new file in the folder survive a power loss.
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool SyncFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    return ::fsync(f.handle()) == 0;
+}
+
+struct Plan {
+    QString kept;   // file name in the folder
+    QString phase;  // "salvage" or "swap"
+    int tries = 1;
+};
+
+bool WritePlan(const QDir& dir, const Plan& plan)
+{
+    QSaveFile f(dir.absoluteFilePath(PlanName));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QJsonObject o{{QStringLiteral("kept"), plan.kept},
+                        {QStringLiteral("phase"), plan.phase},
+                        {QStringLiteral("tries"), plan.tries}};
+    f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    if (!f.commit())   // written, synced, then renamed into place
+        return false;
+    SyncFolder(dir.absolutePath());
+    return true;
+}
+
+bool ReadPlan(const QDir& dir, Plan* plan)
+{
+    QFile f(dir.absoluteFilePath(PlanName));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    plan->kept = o.value(QStringLiteral("kept")).toString();
+    plan->phase = o.value(QStringLiteral("phase")).toString();
+    plan->tries = o.value(QStringLiteral("tries")).toInt(1);
+    // Only a plain name of ours beside the store is ever renamed to.
+    static const QRegularExpression keptName(QStringLiteral("^kv5@[0-9-]+\\.db$"));
+    if (!keptName.match(plan->kept).hasMatch())
+        plan->kept.clear();
+    return true;
+}
+
+void RemoveWithCompanions(const QString& path)
+{
+    QFile::remove(path);
+    for (const char* suffix : Companions)
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// A name for the damaged copy that neither it nor any of its journals has yet.
+QString KeptName(const QDir& dir)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
+    auto taken = [&](const QString& name) {
+        if (QFileInfo::exists(dir.absoluteFilePath(name)))
+            return true;
+        for (const char* suffix : Companions)
+            if (QFileInfo::exists(dir.absoluteFilePath(name + QLatin1String(suffix))))
+                return true;
+        return false;
+    };
+    QString name = QStringLiteral("kv5@%1.db").arg(stamp);
+    for (int n = 2; taken(name); ++n)
+        name = QStringLiteral("kv5@%1-%2.db").arg(stamp).arg(n);
+    return name;
+}
+
+// Moves the store's journal files to the kept name's; each rename checked. On a failure the
+// ones moved go back and false is returned. Journals already moved (a resumed swap) are left.
+bool MoveCompanions(const QDir& dir, const QString& kept)
+{
+    const QString store = dir.absoluteFilePath(QStringLiteral("kv5.db"));
+    QStringList moved;
+    for (const char* suffix : Companions) {
+        const QString from = store + QLatin1String(suffix);
+        const QString to = dir.absoluteFilePath(kept) + QLatin1String(suffix);
+        if (!QFileInfo::exists(from))
+            continue;
+        if (QFileInfo::exists(to) || !QFile::rename(from, to)) {
+            for (const QString& back : moved)
+                QFile::rename(dir.absoluteFilePath(kept) + back, store + back);
+            return false;
+        }
+        moved << QLatin1String(suffix);
+    }
+    return true;
+}
+
+enum class Swapped { Done, Stopped, Failed };
+
+// Puts the damaged store and its journals back under the store's name.
+void PutBack(const QDir& dir, const QString& kept)
+{
+    const QString store = dir.absoluteFilePath(QStringLiteral("kv5.db"));
+    const QString aside = dir.absoluteFilePath(kept);
+    if (!QFileInfo::exists(store))
+        QFile::rename(aside, store);
+    for (const char* suffix : Companions)
+        if (!QFileInfo::exists(store + QLatin1String(suffix)))
+            QFile::rename(aside + QLatin1String(suffix), store + QLatin1String(suffix));
+    SyncFolder(dir.absolutePath());
+}
+
+// The second half of a reset, from a complete and synced new file: journals aside, the
+// damaged store aside, the new file into place. Every step can be repeated after a kill; a
+// failed rename puts back what had moved.
+Swapped Swap(const QDir& dir, const QString& kept)
+{
+    const QString store = dir.absoluteFilePath(QStringLiteral("kv5.db"));
+    const QString aside = dir.absoluteFilePath(kept);
+    const QString fresh = dir.absoluteFilePath(NewName);
+    auto stop = [](const char* step) { return Database::resetStop && Database::resetStop(step); };
+    if (!QFileInfo::exists(fresh))
+        return QFileInfo::exists(store) ? Swapped::Done : Swapped::Failed;   // swapped before
+    if (QFileInfo::exists(store)) {
+        if (!MoveCompanions(dir, kept))
+            return Swapped::Failed;
+        if (stop("sides moved"))
+            return Swapped::Stopped;
+        if (QFileInfo::exists(aside) || !QFile::rename(store, aside)) {
+            PutBack(dir, kept);
+            return Swapped::Failed;
+        }
+        SyncFolder(dir.absolutePath());
+        if (stop("store moved"))
+            return Swapped::Stopped;
+    }
+    if (!QFile::rename(fresh, store)) {
+        PutBack(dir, kept);
+        return Swapped::Failed;
+    }
+    SyncFolder(dir.absolutePath());
+    return Swapped::Done;
+}
+
+// What a scratch copy still holds, copied into a new file that is then committed and synced.
+// Returns the courses the new file holds; -1 when nothing could be written.
+int Fill(const QDir& dir, Database::Recovery& recovery)
+{
+    const QString scratch = dir.absoluteFilePath(ScratchName);
+    const QString fresh = dir.absoluteFilePath(NewName);
+    int courses = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), NewConnection);
+        db.setDatabaseName(fresh);
+        if (db.open()) {
+            Prepare(db, dir, false);
+            recovery.salvage = Salvage::Copy(scratch, db);
+            // Courses whose own keys were lost take their licence row's, as on opening.
+            QSqlQuery fill(db);
+            fill.exec(QLatin1String(CourseKeysFill));
+            QSqlQuery count(db);
+            if (recovery.salvage.committed && count.exec(QStringLiteral("SELECT count(*) FROM courses")) && count.next())
+                courses = count.value(0).toInt();
+            count.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(NewConnection);
+    RemoveWithCompanions(scratch);
+    if (courses >= 0 && !SyncFile(fresh))
+        courses = -1;
+    return courses;
+}
+
+bool OpenDefault(const QDir& dir)
+{
+    QSqlDatabase db = QSqlDatabase::contains() ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
+                                               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(dir.absoluteFilePath(QStringLiteral("kv5.db")));
+    if (!db.open())
+        return false;
+    Prepare(db, dir);
+    return true;
+}
+
+// Runs a reset from its start (the store is closed). `tries` counts the runs of this reset.
+Database::Recovery Run(const QDir& dir, int tries)
+{
+    Database::Recovery recovery;
+    const QString store = dir.absoluteFilePath(QStringLiteral("kv5.db"));
+    const QString scratch = dir.absoluteFilePath(ScratchName);
+    const QString fresh = dir.absoluteFilePath(NewName);
+    auto stop = [](const char* step) { return Database::resetStop && Database::resetStop(step); };
+    auto giveUp = [&] {
+        RemoveWithCompanions(fresh);
+        RemoveWithCompanions(scratch);
+        QFile::remove(dir.absoluteFilePath(PlanName));
+        SyncFolder(dir.absolutePath());
+    };
+    if (!QFileInfo::exists(store))
+        return recovery;
+    Plan plan{KeptName(dir), QStringLiteral("salvage"), tries};
+    RemoveWithCompanions(fresh);
+    RemoveWithCompanions(scratch);
+    if (!WritePlan(dir, plan))
+        return recovery;
+    if (stop("planned"))
+        return recovery;
+
+    // The copy SQLite may write to (a hot journal is played into it), never the original.
+    bool copied = QFile::copy(store, scratch);
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const QString side = store + QLatin1String(suffix);
+        if (copied && QFileInfo::exists(side))
+            copied = QFile::copy(side, scratch + QLatin1String(suffix));
+    }
+    if (!copied) {
+        giveUp();
+        return recovery;
+    }
+    if (stop("scratch"))
+        return recovery;
+    const int courses = Fill(dir, recovery);
+    if (courses < 0 || recovery.salvage.rows == 0) {
+        // Nothing came back: the damaged store stays as the only copy, untouched.
+        giveUp();
+        recovery.restored = true;
+        return recovery;
+    }
+    recovery.courses = courses;
+    if (stop("filled"))
+        return recovery;
+    plan.phase = QStringLiteral("swap");
+    if (!WritePlan(dir, plan)) {
+        giveUp();
+        return recovery;
+    }
+    if (stop("swapping"))
+        return recovery;
+    switch (Swap(dir, plan.kept)) {
+    case Swapped::Stopped:
+        return recovery;
+    case Swapped::Failed:
+        giveUp();
+        return recovery;
+    case Swapped::Done:
+        break;
+    }
+    if (stop("swapped"))
+        return recovery;
+    QFile::remove(dir.absoluteFilePath(PlanName));
+    SyncFolder(dir.absolutePath());
+    recovery.kept = dir.absoluteFilePath(plan.kept);
+    return recovery;
+}
+
+// A start that finds a reset's plan: a complete new file is swapped in; otherwise what the
+// reset made is removed (the damaged store was not touched yet) and the reset runs again.
+void Resume(const QDir& dir)
+{
+    Plan plan;
+    if (!ReadPlan(dir, &plan)) {
+        // No reset under way: leftovers of one that ended are removed.
+        RemoveWithCompanions(dir.absoluteFilePath(ScratchName));
+        RemoveWithCompanions(dir.absoluteFilePath(NewName));
+        return;
+    }
+    if (plan.phase == QLatin1String("swap") && !plan.kept.isEmpty() && Swap(dir, plan.kept) == Swapped::Done) {
+        QFile::remove(dir.absoluteFilePath(PlanName));
+        SyncFolder(dir.absolutePath());
+        return;
+    }
+    if (!plan.kept.isEmpty())
+        PutBack(dir, plan.kept);
+    RemoveWithCompanions(dir.absoluteFilePath(ScratchName));
+    if (plan.phase != QLatin1String("swap") || QFileInfo::exists(dir.absoluteFilePath(QStringLiteral("kv5.db"))))
+        RemoveWithCompanions(dir.absoluteFilePath(NewName));
+    QFile::remove(dir.absoluteFilePath(PlanName));
+    SyncFolder(dir.absolutePath());
+    if (plan.phase != QLatin1String("swap") && plan.tries < MaxTries)
+        Run(dir, plan.tries + 1);
+}
+}
+
+bool (*resetStop)(const char* step) = nullptr;
+
 bool Open()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     const QDir dir(Folder());
     dir.mkpath(QStringLiteral("."));
+    Resume(dir);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(dir.absoluteFilePath(QStringLiteral("kv5.db")));
     if (!db.open())
         return false;
@@ -179,49 +486,18 @@ bool Open()
 void Remove()
 {
     QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
-    QFile::remove(FilePath());
-}
-
-QString SetAside()
-{
-    QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
-    const QString path = FilePath();
-    if (!QFile::exists(path))
-        return {};
-    const QDir dir(Folder());
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss"));
-    QString aside = dir.absoluteFilePath(QStringLiteral("kv5@%1.db").arg(stamp));
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = dir.absoluteFilePath(QStringLiteral("kv5@%1-%2.db").arg(stamp).arg(n));
-    if (!QFile::rename(path, aside))
-        return {};
-    for (const char* suffix : Companions) {
-        const QString companion = path + QLatin1String(suffix);
-        if (QFile::exists(companion))
-            QFile::rename(companion, aside + QLatin1String(suffix));
-    }
-    return aside;
+    // A journal left beside it would be played into the next store made under the name.
+    RemoveWithCompanions(FilePath());
 }
 
 Recovery Recover()
 {
-    Recovery recovery;
-    recovery.kept = SetAside();
-    QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
-    if (!db.isValid()) {
-        recovery.opened = Open();
-        db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
-    } else {
-        const QDir dir(Folder());
-        recovery.opened = db.open();
-        if (recovery.opened)
-            Prepare(db, dir);
-    }
-    if (recovery.opened && !recovery.kept.isEmpty()) {
-        recovery.salvage = Salvage::Copy(recovery.kept, db);
-        // Courses whose own keys were lost take their licence row's, as on opening.
-        QSqlQuery(db).exec(QLatin1String(CourseKeysFill));
-    }
+    const QDir dir(Folder());
+    QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+    Recovery recovery = Run(dir, 1);
+    if (resetStop && QFileInfo::exists(dir.absoluteFilePath(PlanName)))
+        return recovery;   // stopped as by a kill: nothing more happens in this run
+    recovery.opened = OpenDefault(dir);
     return recovery;
 }
 }

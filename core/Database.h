@@ -50,22 +50,32 @@ QString FilePath();
 // be opened.
 bool Open();
 
-// Closes the default connection and deletes the store's file (failure ignored).
+// Closes the default connection and deletes the store's file with the journal files SQLite
+// keeps beside it (failure ignored).
 void Remove();
 
-// Closes the default connection and moves the store's file (with the journal SQLite may
-// keep beside it) aside in the same folder as "kv5@<yyyy-MM-dd-hh-mm-ss>.db" ("-2", "-3"
-// … added when that name is taken). Returns the new full name; empty when there was no file
-// or it could not be moved (then it stays where it is). Nothing is deleted.
-QString SetAside();
-
-// The reset after a database error: the damaged store is set aside (never deleted), a new one
-// is made on the default connection and everything readable of the damaged one is copied
-// into it (see core/Salvage.h). The default connection stays open on the new store.
+// The reset after a database error. Crash-safe: a plan file ("kv5.reset") is written first
+// and removed last; the damaged store is copied (with its journal) to a writable scratch file
+// beside it, so SQLite plays a hot journal into the copy and never into the original;
+// everything readable is copied into a new file ("kv5.new.db", see core/Salvage.h), which is
+// committed and synced; only then are the damaged store's journal files moved aside, then the
+// store itself, to "kv5@<yyyy-MM-dd-hh-mm-ss>.db" ("-2", "-3" … when any of those names or
+// their journals are taken: a kept copy is never overwritten), and the new file renamed into
+// place. When nothing came back, the damaged store stays where it was, untouched. Every
+// rename is checked; a failed one puts back what had moved. A start that finds the plan
+// finishes the swap when the new file was complete, or else rolls back and runs the reset
+// again (once more at most). The default connection is left open on the store in place.
 struct Recovery {
-    QString kept;              // the damaged copy; empty when it could not be moved
-    bool opened = false;       // the new store is open
-    Salvage::Result salvage;   // what came back
+    QString kept;              // the damaged copy; empty when nothing was moved
+    bool opened = false;       // a store is open on the default connection
+    bool restored = false;     // nothing came back: the damaged store is in place as it was
+    int courses = 0;           // courses the new store holds
+    Salvage::Result salvage;   // what the copy read
 };
 Recovery Recover();
+
+// Test hook: called with the name of each step of Recover just after it is done ("planned",
+// "scratch", "filled", "swapping", "sides moved", "store moved", "swapped"); returning true
+// stops the reset there as a kill would, leaving every file as it is.
+extern bool (*resetStop)(const char* step);
 }

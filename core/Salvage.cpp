@@ -1,5 +1,7 @@
 #include "core/Salvage.h"
 
+#include "core/CourseFolder.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
@@ -8,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -109,6 +112,102 @@ bool Json(const QVariant& value)
     return error.error == QJsonParseError::NoError;
 }
 
+// A whole number (stored as one, not as text) from lo to hi.
+bool Whole(const QVariant& v, qint64 lo, qint64 hi)
+{
+    switch (int(v.type())) {
+    case QVariant::Int:
+    case QVariant::LongLong:
+    case QVariant::UInt:
+    case QVariant::ULongLong:
+        return v.toLongLong() >= lo && v.toLongLong() <= hi;
+    default:
+        return false;
+    }
+}
+
+bool Hex40(const QVariant& v)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{40}$"));
+    return hex.match(v.toString()).hasMatch();
+}
+
+bool Domain(const QVariant& v)
+{
+    static const QRegularExpression rule(QRegularExpression::anchoredPattern(
+        QStringLiteral("(\\.[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?)+")));
+    const QString d = v.toString();
+    return d.size() <= 200 && rule.match(d).hasMatch();
+}
+
+// An upload record as the queue writes it: kind byte ('n' or 'o'), format byte 2, the client
+// tag, lid and cid (12 bytes each), the payload.
+bool UploadRecord(const QVariant& v)
+{
+    const QByteArray b = v.toByteArray();
+    return b.size() >= 2 + 24 && (b.at(0) == 'n' || b.at(0) == 'o') && b.at(1) == 2;
+}
+
+// The speed control's steps.
+constexpr qint64 MaxRateStep = 35;
+
+// Checks the values of one row like fresh input. Returns false when the row is left out;
+// values that are merely out of range are set to what a new row holds.
+bool Acceptable(const QString& table, const QStringList& names, QVariantList& values)
+{
+    auto at = [&](const char* column) -> QVariant* {
+        const int i = names.indexOf(QLatin1String(column));
+        return i < 0 ? nullptr : &values[i];
+    };
+    auto orNull = [&](const char* column, bool (*ok)(const QVariant&)) {
+        if (QVariant* v = at(column))
+            if (!v->isNull() && !ok(*v))
+                *v = QVariant();
+    };
+    if (table == QLatin1String("courses")) {
+        const QVariant* path = at("path");
+        if (path && !CourseFolder::Usable(path->toString()))
+            return false;
+        if (QVariant* sync = at("sync"))
+            if (!Whole(*sync, 0, std::numeric_limits<qint64>::max()))
+                *sync = 0;
+        if (QVariant* last = at("last"))
+            if (!last->isNull() && !Whole(*last, 0, std::numeric_limits<qint64>::max()))
+                *last = QVariant();
+    } else if (table == QLatin1String("learner")) {
+        if (QVariant* rate = at("rate"))
+            if (!rate->isNull() && !Whole(*rate, 0, MaxRateStep))
+                *rate = QVariant();
+    } else if (table == QLatin1String("metas")) {
+        const QVariant* num = at("num");
+        if (num && !Whole(*num, 0, std::numeric_limits<qint64>::max()))
+            return false;
+    } else if (table == QLatin1String("downloads")) {
+        const QVariant* low = at("low");
+        const QVariant* size = at("size");
+        if ((low && !Whole(*low, 0, 1)) || (size && !Whole(*size, 1, std::numeric_limits<qint64>::max())))
+            return false;
+    } else if (table == QLatin1String("progress")) {
+        if (QVariant* opened = at("opened"))
+            if (!opened->isNull() && !Whole(*opened, 0, 1))
+                *opened = 0;
+    } else if (table == QLatin1String("uploads")) {
+        const QVariant* body = at("body");
+        if (body && !UploadRecord(*body))
+            return false;
+    } else if (table == QLatin1String("coursekeys") || table == QLatin1String("licences")) {
+        orNull("cpath", [](const QVariant& v) { return Hex40(v); });
+        orNull("cdomain", [](const QVariant& v) { return Domain(v); });
+        orNull("state", [](const QVariant& v) { return v.toByteArray().size() == 4; });
+        // A course's own row without a usable course path is worth less than its licence's
+        // values, which the opening fills in when the row is missing.
+        const QVariant* cpath = at("cpath");
+        if (table == QLatin1String("coursekeys") && cpath && cpath->isNull())
+            return false;
+    }
+    return true;
+}
+
 void CopyTable(QSqlDatabase& from, QSqlDatabase& to, const QString& table, Salvage::Result& result)
 {
     const QList<Column> newColumns = Columns(to, table);
@@ -178,6 +277,10 @@ void CopyTable(QSqlDatabase& from, QSqlDatabase& to, const QString& table, Salva
             ++result.skipped;
             continue;
         }
+        if (!Acceptable(table, names, values)) {
+            ++result.skipped;
+            continue;
+        }
         // JSON columns whose bytes were damaged are set back to what a new row holds.
         for (const JsonColumn& j : JsonColumns) {
             const int col = table == QLatin1String(j.table) ? names.indexOf(QLatin1String(j.column)) : -1;
@@ -212,13 +315,12 @@ Result Copy(const QString& damagedPath, QSqlDatabase to)
     {
         QSqlDatabase from = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connection);
         from.setDatabaseName(damagedPath);
-        from.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (from.open()) {
             QStringList tables, statements;
             QSqlQuery q(from);
             q.setForwardOnly(true);
             // A file shorter than its header says is refused whole unless the schema is
-            // "writable"; on a connection opened read-only nothing is written anyway.
+            // "writable"; the schema is only read, never written.
             q.exec(QStringLiteral("PRAGMA writable_schema = ON"));
             if (q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table'"))) {
                 result.opened = true;
@@ -244,7 +346,9 @@ Result Copy(const QString& damagedPath, QSqlDatabase to)
                 }
                 CopyTable(from, to, table, result);
             }
-            to.commit();
+            result.committed = to.commit();
+            if (!result.committed)
+                to.rollback();
         }
         from.close();
     }

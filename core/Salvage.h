@@ -15,9 +15,19 @@
 //
 // Every table of the damaged file that the new store has (or, for a table the new store does
 // not know, that can be created from the damaged file's own statement) is copied, with the
-// columns both have. The version row of the settings is the new store's. The damaged file is
-// only read (opened read-only). No widgets; GUI thread (it uses a connection of its own and
-// the connection it is given).
+// columns both have. The version row of the settings is the new store's.
+//
+// Salvaged values are checked like fresh input: a course whose folder no course may use
+// (core/CourseFolder.h) is left out; numbers outside their ranges become what a new row holds
+// (a speed step that is text or out of range: none; a stamp: 0), or the row is left out where
+// the number is the row's whole point (a position, a queued download's variant and size);
+// upload bodies come back only when they are well-formed records; course path values and
+// content domains only when valid (else empty, so the licence's values or the build's
+// default apply).
+//
+// The file given is read and may be written by SQLite (a hot journal beside it is played
+// into it): pass a scratch copy, never the only one. No widgets; GUI thread (it uses a
+// connection of its own and the connection it is given).
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
@@ -28,8 +38,10 @@ struct Result {
     int courses = 0;       // course records that came back
     int rows = 0;          // rows copied, all tables
     int skipped = 0;       // rows found but not readable (or not accepted by the new store)
+    bool committed = false;   // the copy's transaction was committed
 };
 
-// Copies the readable rows of the store file at damagedPath into the open store `to`.
+// Copies the readable rows of the store file at damagedPath (a scratch copy) into the open
+// store `to`, in one transaction.
 Result Copy(const QString& damagedPath, QSqlDatabase to);
 }

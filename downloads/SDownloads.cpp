@@ -1,4 +1,5 @@
 #include "downloads/SDownloads.h"
+#include "core/CourseFolder.h"
 #include "downloads/DownloadWindow.h"
 #include "downloads/SDownloader.h"
 #include "downloads/Transfer.h"
@@ -174,9 +175,10 @@ void SDownloads::Next()
 
     CourseStore::Record course;
     QSqlError error;
-    if (!CourseStore::Read(chosen->lid, chosen->cid, &course, &error) || course.path.isEmpty()) {
-        // The course left the library (or the statement failed): nothing can be written for
-        // it. The item fails as a file that cannot be opened, and the queue goes on.
+    if (!CourseStore::Read(chosen->lid, chosen->cid, &course, &error) || !CourseFolder::Usable(course.path)) {
+        // The course left the library (or the statement failed, or its stored folder is one
+        // no course may use): nothing can be written for it. The item fails as a file that
+        // cannot be opened, and the queue goes on.
         if (Shell* shell = Shell::Of(this))
             shell->DbError(error);
         Apply(chosen, 0, 2, int(QFileDevice::OpenError), false);

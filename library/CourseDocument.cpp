@@ -64,6 +64,18 @@ void CollectImages(const QJsonArray& list, QStringList& names, QSet<QString>& se
     }
 }
 
+// The ids of every entry of the given types, hidden ones too, at any depth.
+void CollectIds(const QJsonArray& list, const QStringList& types, QList<QByteArray>& ids)
+{
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = ObjectOf(v);
+        CollectIds(ArrayOf(o.value(QLatin1String("items"))), types, ids);
+        const QString id = CourseDocument::Text(o.value(QLatin1String("_id")));
+        if (types.contains(CourseDocument::Text(o.value(QLatin1String("type")))) && !id.isEmpty())
+            ids << CourseDocument::IdBytes(id);
+    }
+}
+
 CourseQuestion ReadQuestion(const QJsonObject& o)
 {
     CourseQuestion q;
@@ -270,4 +282,25 @@ CourseDocument CourseDocument::Read(const QJsonObject& summary, const QJsonArray
     QSet<QString> seen;
     CollectImages(content, doc.images, seen);
     return doc;
+}
+
+CourseFolder::Owned CourseDocument::Files(const QJsonObject& summary, const QJsonArray& content)
+{
+    CourseFolder::Owned owned;
+    CollectIds(content, {QStringLiteral("vid"), QStringLiteral("aud")}, owned.lessons);
+    QSet<QString> seen;
+    const QString cover = Text(summary.value(QLatin1String("img")));
+    if (!cover.isEmpty()) {
+        owned.images << cover;
+        seen.insert(cover);
+    }
+    CollectImages(content, owned.images, seen);
+    return owned;
+}
+
+QList<QByteArray> CourseDocument::ExamIds(const QJsonArray& content)
+{
+    QList<QByteArray> ids;
+    CollectIds(content, {QStringLiteral("exm")}, ids);
+    return ids;
 }

@@ -18,6 +18,7 @@
 // Plain values, no shared state: build and read on any thread.
 #pragma once
 
+#include "core/CourseFolder.h"
 #include "media/LessonMedia.h"
 #include "player/Chapter.h"
 
@@ -118,6 +119,12 @@ struct CourseDocument {
                                const QJsonObject& userState);
 
     // JSON text to an object or an array; anything else reads as empty.
+    // What the course owns in its folder by name: the files of every "vid" and "aud" entry
+    // (hidden ones too, at any depth) and every image the document names, the cover among
+    // them. Deleting a course's files removes these and nothing else.
+    static CourseFolder::Owned Files(const QJsonObject& summary, const QJsonArray& content);
+    // The ids of every "exm" entry, hidden ones too, at any depth.
+    static QList<QByteArray> ExamIds(const QJsonArray& content);
     static QJsonObject ParseObject(const QByteArray& json);
     static QJsonArray ParseArray(const QByteArray& json);
 

@@ -1,6 +1,7 @@
 #include "library/CourseStore.h"
 #include "core/ServerName.h"
 
+#include "library/CourseDocument.h"
 #include "library/CourseFile.h"
 
 #include <QJsonDocument>
@@ -193,15 +194,33 @@ QSqlError SetPath(const QByteArray& lid, const QByteArray& cid, const QString& p
 
 QSqlError Delete(const QByteArray& lid, const QByteArray& cid)
 {
-    // The course's own values go with it, so adding the course again starts from its file.
+    // The course's own values and everything the learner did in it go with it, so adding the
+    // course again starts from its file, as a new course.
     QSqlDatabase db = Db();
     QSqlError error;
     if (!Begin(db, &error))
         return error;
     QSqlQuery q(db);
-    if (!Run(q, "DELETE FROM courses WHERE lid=? AND cid=?", {lid, cid}, &error)
-        || !Run(q, "DELETE FROM coursekeys WHERE lid=? AND cid=?", {lid, cid}, &error)
-        || !Run(q, "DELETE FROM courseservers WHERE lid=? AND cid=?", {lid, cid}, &error)) {
+    // The exams' start records are kept by exam id: the stored document names them.
+    if (!Run(q, "SELECT data FROM courses WHERE lid=? AND cid=?", {lid, cid}, &error)) {
+        db.rollback();
+        return error;
+    }
+    QList<QByteArray> exams;
+    if (q.next())
+        exams = CourseDocument::ExamIds(CourseDocument::ParseArray(q.value(0).toByteArray()));
+    bool ok = !q.lastError().isValid();
+    if (!ok)
+        error = q.lastError();
+    q.finish();
+    for (const QByteArray& exam : exams)
+        ok = ok && Run(q, "DELETE FROM metas WHERE id=? AND key=0", {exam}, &error);
+    ok = ok && Run(q, "DELETE FROM courses WHERE lid=? AND cid=?", {lid, cid}, &error)
+         && Run(q, "DELETE FROM coursekeys WHERE lid=? AND cid=?", {lid, cid}, &error)
+         && Run(q, "DELETE FROM progress WHERE lid=? AND cid=?", {lid, cid}, &error)
+         && Run(q, "DELETE FROM learner WHERE lid=? AND cid=?", {lid, cid}, &error)
+         && Run(q, "DELETE FROM courseservers WHERE lid=? AND cid=?", {lid, cid}, &error);
+    if (!ok) {
         db.rollback();
         return error;
     }
@@ -239,8 +258,35 @@ Progress::Lessons ReadProgress(const QByteArray& lid, const QByteArray& cid, QSq
 QSqlError StoreProgress(const QByteArray& lid, const QByteArray& cid, const QByteArray& id,
                         const Progress::Lesson& lesson)
 {
-    return Exec("REPLACE INTO progress (lid, cid, id, spans, opened) VALUES (?, ?, ?, ?, ?)",
-                {lid, cid, id, Progress::Text(Progress::Merge(lesson.watched)), lesson.opened ? 1 : 0});
+    // What is stored is added to, never replaced: the part in memory may lack what an earlier
+    // run stored (a read that failed), and a failed read here writes nothing.
+    QSqlDatabase db = Db();
+    QSqlError error;
+    if (!Begin(db, &error))
+        return error;
+    QSqlQuery q(db);
+    if (!Run(q, "SELECT spans, opened FROM progress WHERE lid = ? AND cid = ? AND id = ?", {lid, cid, id}, &error)) {
+        db.rollback();
+        return error;
+    }
+    Progress::Lesson merged = lesson;
+    if (q.next()) {
+        merged.watched += Progress::Parse(q.value(0).toString());
+        merged.opened = merged.opened || q.value(1).toInt() != 0;
+    }
+    if (q.lastError().isValid()) {
+        error = q.lastError();
+        db.rollback();
+        return error;
+    }
+    q.finish();
+    if (!Run(q, "REPLACE INTO progress (lid, cid, id, spans, opened) VALUES (?, ?, ?, ?, ?)",
+             {lid, cid, id, Progress::Text(Progress::Merge(merged.watched)), merged.opened ? 1 : 0}, &error)) {
+        db.rollback();
+        return error;
+    }
+    Commit(db, &error);
+    return error;
 }
 
 int Position(const QByteArray& id)
@@ -258,7 +304,11 @@ Learner ReadLearner(const QByteArray& lid, const QByteArray& cid, QSqlError* err
     QSqlQuery q(Db());
     if (Run(q, "SELECT last, rate FROM learner WHERE lid = ? AND cid = ?", {lid, cid}, err) && q.next()) {
         learner.last = q.value(0).toByteArray();
-        learner.rate = q.value(1).isNull() ? -1 : q.value(1).toInt();
+        // A speed that is not a whole step of the control (text, out of range) is none.
+        const QVariant rate = q.value(1);
+        const bool whole = rate.type() == QVariant::LongLong || rate.type() == QVariant::Int;
+        const qlonglong step = whole ? rate.toLongLong() : -1;
+        learner.rate = step >= 0 && step <= 35 ? int(step) : -1;
     }
     return learner;
 }

@@ -60,8 +60,9 @@ QSqlError StoreState(const QByteArray& lid, const QByteArray& cid, const QByteAr
 // Records when the course was opened (ms since the epoch).
 QSqlError Opened(const QByteArray& lid, const QByteArray& cid, qint64 ms);
 QSqlError SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path);
-// Removes the course row, its own values and its course server, in one transaction: its files, licence row
-// and queued downloads stay.
+// Removes the course row, its own values and course server, the learner's progress and state
+// in it and its exams' start records (by the exam ids of its stored document), in one
+// transaction: its files, licence row and queued downloads stay.
 QSqlError Delete(const QByteArray& lid, const QByteArray& cid);
 // Queues a lesson file for download; fails (unique index) when it is already queued. On
 // success *id (when given) is the new row's id.
@@ -72,7 +73,9 @@ QSqlError QueueDownload(const QByteArray& lid, const QByteArray& cid, const QByt
 // are read too; whoever shows them looks up the document's items). A failed query returns
 // what was read so far with *error set.
 Progress::Lessons ReadProgress(const QByteArray& lid, const QByteArray& cid, QSqlError* error);
-// Stores one lesson's progress whole (its spans merged, its opened flag).
+// Adds one lesson's progress to what is stored (spans merged, opened kept once set), in one
+// transaction: stored progress is never lost to a smaller part in memory, and when the stored
+// row cannot be read nothing is written and the error is returned.
 QSqlError StoreProgress(const QByteArray& lid, const QByteArray& cid, const QByteArray& id,
                         const Progress::Lesson& lesson);
 

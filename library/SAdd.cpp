@@ -1,4 +1,5 @@
 #include "library/SAdd.h"
+#include "core/CourseFolder.h"
 #include "core/Globals.h"
 #include "library/CourseDocument.h"
 #include "library/CourseStore.h"
@@ -122,6 +123,13 @@ void SAdd::Add()
 {
     if (file.lid.isEmpty())
         return;
+    // The home folder, a folder above it or the program's own folder would one day be
+    // emptied by "Delete Files" of this course: such a folder is refused before anything is
+    // made or stored.
+    if (!CourseFolder::Usable(folder)) {
+        RefuseFolder(window(), folder);
+        return;
+    }
     // A folder made here for a course that is then not added goes again (only while empty).
     const bool existed = QDir(folder).exists();
     if (!QDir().mkpath(folder)) {

@@ -1,7 +1,9 @@
 #include "library/WCourse.h"
 #include "core/Globals.h"
 #include "core/Markup.h"
+#include "core/CourseFolder.h"
 #include "library/CourseDocument.h"
+#include "library/CourseStore.h"
 #include "library/Shell.h"
 #include "library/WAction.h"
 #include "library/WPane.h"
@@ -144,23 +146,42 @@ QList<QAction*> WCourse::MenuActions(QMenu* menu)
         const QString picked = WPane::chooseFolder(top, tr("Choose New Location"), path);
         if (picked.isEmpty())
             return;
+        if (!CourseFolder::Usable(picked)) {
+            WPane::RefuseFolder(top, picked);
+            return;
+        }
         // The files stay where they are; the user moves them. A failed update keeps the old
         // folder, which is what the list shows after its next rebuild.
         if (CourseStore::SetPath(lid, cid, picked).type() == QSqlError::NoError)
             path = picked;
     });
     entry(tr("Delete Files"), [this, top] {
-        const QString folder = path;
         const QByteArray l = lid, c = cid;
         const QPointer<QWidget> window(top);
         (new WDialog(top))
             ->Button(tr("Cancel"), {})
             ->Button(tr("Delete Files"),
-                     [folder, l, c, window] {
+                     [l, c, window] {
                          // A scheduled download must not go on writing into the folder.
-                         if (Shell* shell = Shell::Of(window))
+                         Shell* shell = Shell::Of(window);
+                         if (shell)
                              shell->ReleaseFiles(l, c, QByteArray());
-                         QDir(folder).removeRecursively();
+                         // Only the files the course owns go, by the names its stored
+                         // document gives them, from the folder the store holds now.
+                         CourseStore::Record record;
+                         QSqlError error;
+                         if (!CourseStore::Read(l, c, &record, &error)) {
+                             if (shell)
+                                 shell->DbError(error);
+                             return;
+                         }
+                         const CourseFolder::Removal removal = CourseFolder::Remove(
+                             record.path,
+                             CourseDocument::Files(CourseDocument::ParseObject(record.info),
+                                                   CourseDocument::ParseArray(record.data)),
+                             true);
+                         if (!removal.allowed && !CourseFolder::Usable(record.path) && window)
+                             WPane::RefuseFolder(window, record.path);
                      })
             ->Message(tr("Delete %1 Files?").arg(searchName.toHtmlEscaped()), true);
     });

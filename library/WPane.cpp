@@ -3,7 +3,10 @@
 #include "core/Configs.h"
 #include "core/Globals.h"
 #include "ui/BButton.h"
+#include "ui/WDialog.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,6 +24,17 @@ std::function<QString(QWidget*, const QString&, const QString&, const QString&)>
     [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
         return QFileDialog::getOpenFileName(parent, title, start, filter);
     };
+
+void WPane::RefuseFolder(QWidget* parent, const QString& folder)
+{
+    // One text for every place a folder is refused: the add page, a new location, a delete
+    // and opening a course whose stored folder cannot be used.
+    (new WDialog(parent))
+        ->Button(QCoreApplication::translate("WDialog", "Close"), {})
+        ->Message(QCoreApplication::translate("QObject", "Folder Refused %1.")
+                      .arg(QDir::toNativeSeparators(folder).toHtmlEscaped()),
+                  true);
+}
 
 WPane::WPane(QWidget* parent) : QWidget(parent)
 {

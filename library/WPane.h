@@ -39,6 +39,9 @@ public:
     // The system's file and folder choosers. Tests put their own in; an empty answer means
     // the user cancelled.
     static std::function<QString(QWidget* parent, const QString& title, const QString& start)> chooseFolder;
+    // Tells the learner that a folder cannot hold a course's files (see core/CourseFolder.h)
+    // and that nothing was written to it or deleted from it. Not blocking.
+    static void RefuseFolder(QWidget* parent, const QString& folder);
     static std::function<QString(QWidget* parent, const QString& title, const QString& start,
                                  const QString& filter)>
         chooseFile;

@@ -16,6 +16,10 @@
         <translation>إغلاق البرنامج</translation>
     </message>
     <message>
+        <source>Folder Refused %1.</source>
+        <translation>لا يمكن للمجلد %1 أن يحفظ ملفات دورة: فهو ليس مسارًا كاملًا، أو هو المجلد الرئيسي أو مجلد أعلى منه أو مجلد بيانات البرنامج نفسه. لم يُكتب فيه شيء ولم يُحذف منه شيء. اختر مجلدًا آخر للدورة.</translation>
+    </message>
+    <message>
         <source>Player Running.</source>
         <translation>المشغّل يعمل بالفعل على هذه المكتبة لكنه لا يستجيب بعد (ربما ما زال يبدأ). انتظر ظهور نافذته ثم حاول مرة أخرى.</translation>
     </message>
@@ -57,6 +61,10 @@
     <message>
         <source>Courses Recovered.</source>
         <translation>عادت %1 من الدورات من قاعدة البيانات التالفة مع كل ما أمكن قراءته. حُفظ الملف التالف باسم &quot;%2&quot; في مجلد بيانات البرنامج. سيُعاد تشغيل البرنامج الآن.</translation>
+    </message>
+    <message>
+        <source>Nothing Recovered.</source>
+        <translation>تعذّرت قراءة أي شيء من قاعدة البيانات التالفة، لذا تُركت في مكانها كما كانت تمامًا. سيُغلق البرنامج الآن؛ إذا عاد الخطأ عند التشغيل التالي، فيُرجى التواصل مع الدعم.</translation>
     </message>
     <message>
         <source>Restart APP</source>

@@ -16,6 +16,10 @@
         <translation>Close the Program</translation>
     </message>
     <message>
+        <source>Folder Refused %1.</source>
+        <translation>The folder %1 cannot hold a course's files: it is not a full path, or it is the home folder, a folder above it or the program's own data folder. Nothing was written to it or deleted from it. Choose another folder for the course.</translation>
+    </message>
+    <message>
         <source>Player Running.</source>
         <translation>The player is already running on this library but is not answering yet (it may still be starting). Wait for its window, then try again.</translation>
     </message>
@@ -57,6 +61,10 @@
     <message>
         <source>Courses Recovered.</source>
         <translation>%1 courses came back from the damaged database with everything that could still be read. The damaged file is kept as &quot;%2&quot; in the program data folder. The program restarts now.</translation>
+    </message>
+    <message>
+        <source>Nothing Recovered.</source>
+        <translation>Nothing could be read back from the damaged database, so it was left in place exactly as it was. The program closes now; if the error comes back at the next start, please contact support.</translation>
     </message>
     <message>
         <source>Restart APP</source>

@@ -16,6 +16,10 @@
         <translation>بستن برنامه</translation>
     </message>
     <message>
+        <source>Folder Refused %1.</source>
+        <translation>پوشه %1 نمی‌تواند فایل‌های یک دوره را نگه دارد: مسیر کامل نیست، یا پوشه خانگی، پوشه‌ای بالاتر از آن یا پوشه داده‌های خود برنامه است. چیزی در آن نوشته یا از آن پاک نشد. پوشه دیگری برای دوره انتخاب کنید.</translation>
+    </message>
+    <message>
         <source>Player Running.</source>
         <translation>پخش‌کننده از قبل روی این کتابخانه در حال اجراست اما هنوز پاسخ نمی‌دهد (شاید هنوز در حال راه‌اندازی باشد). منتظر پنجره آن بمانید و سپس دوباره تلاش کنید.</translation>
     </message>
@@ -57,6 +61,10 @@
     <message>
         <source>Courses Recovered.</source>
         <translation>%1 دوره با هر آنچه هنوز خواندنی بود از پایگاه داده آسیب‌دیده بازگشت. فایل آسیب‌دیده با نام &quot;%2&quot; در پوشه داده‌های برنامه نگه داشته شد. برنامه اکنون دوباره راه‌اندازی می‌شود.</translation>
+    </message>
+    <message>
+        <source>Nothing Recovered.</source>
+        <translation>هیچ چیزی از پایگاه داده آسیب‌دیده خوانده نشد، بنابراین همان‌طور که بود سر جای خود ماند. برنامه اکنون بسته می‌شود؛ اگر خطا در اجرای بعدی دوباره دیده شد، با پشتیبانی تماس بگیرید.</translation>
     </message>
     <message>
         <source>Restart APP</source>

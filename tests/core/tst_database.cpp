@@ -3,6 +3,7 @@
 #include "TestStore.h"
 #include "core/Configs.h"
 #include "core/Database.h"
+#include "core/Uploads.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -113,20 +114,31 @@ void WriteStoreWithoutCourseKeys(const QString& path)
 
 constexpr int Positions = 600;
 
+const QString LicencePath = QString(40, 'a'), KeysPathA = QString(40, '1'), KeysPathB = QString(40, '2');
+const QByteArray UploadLid = QByteArray(12, 'l'), UploadCid = QByteArray(12, 'c');
+
+QByteArray Upload(int i)
+{
+    return Uploads::Record(-1, "tag", UploadLid, UploadCid, QByteArray("report ") + QByteArray::number(i) + ' ' + QByteArray(200, 'r'));
+}
+
 // A store of ours in use: two courses (each with its licence, keys, folder, summary and
 // document), then what accumulates while they are used: many positions of both, queued
-// downloads, waiting uploads and a setting.
+// downloads, waiting uploads, the learner's state and a setting. A licence row holds other
+// values than its course's own row, so a course's keys that came back from the licence row
+// are told apart from its own.
 void WriteStoreInUse()
 {
     QVERIFY(Database::Open());
+    QVERIFY(QSqlDatabase::database().transaction());   // one write, not one per row
     QSqlQuery q;
     for (const char* c : {"A", "B"}) {
         const QString n = QLatin1String(c);
         // As a course is added: the licence row also gets the course's values.
         QVERIFY(q.exec(QStringLiteral("INSERT INTO licences (lid, user, info, tag, cpath, cdomain) VALUES "
-                                      "('L%1', '{\"exams\":[\"e%1\"]}', '{}', 'tag%1', 'cpath%1', '.cdn%1')").arg(n)));
+                                      "('L%1', '{\"exams\":[\"e%1\"]}', '{}', 'ltag%1', '%2', '.lic.test')").arg(n, LicencePath)));
         QVERIFY(q.exec(QStringLiteral("INSERT INTO coursekeys (lid, cid, tag, cpath, cdomain) VALUES "
-                                      "('L%1', 'C%1', 'tag%1', 'cpath%1', '.cdn%1')").arg(n)));
+                                      "('L%1', 'C%1', 'tag%1', '%2', '.cdn-%3.test')").arg(n, n == "A" ? KeysPathA : KeysPathB, n.toLower())));
         q.prepare("INSERT INTO courses (lid, cid, data, info, path, sync, last) VALUES (?, ?, ?, ?, ?, 9, 1000)");
         q.addBindValue("L" + n);
         q.addBindValue("C" + n);
@@ -136,14 +148,82 @@ void WriteStoreInUse()
         QVERIFY(q.exec());
         QVERIFY(q.exec(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES "
                                       "('L%1', 'C%1', 'M%1', 0, 100, 'lesson %1')").arg(n)));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO learner (lid, cid, last, rate) VALUES ('L%1', 'C%1', 'M%1', 7)").arg(n)));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO progress (lid, cid, id, spans, opened) VALUES ('L%1', 'C%1', 'M%1', '0-95', 0)").arg(n)));
     }
     for (int i = 0; i < Positions; ++i)
         QVERIFY(q.exec(QStringLiteral("INSERT INTO metas (id, key, num) VALUES ('M%1-%2', 0, %2)").arg(i % 2 ? "B" : "A").arg(i)));
-    for (int i = 0; i < 20; ++i)
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO uploads (body) VALUES ('report %1 %2')").arg(i).arg(QString(200, 'r'))));
+    for (int i = 0; i < 20; ++i) {
+        q.prepare("INSERT INTO uploads (body) VALUES (?)");
+        q.addBindValue(Upload(i));
+        QVERIFY(q.exec());
+    }
     QVERIFY(q.exec("INSERT INTO configs (key, val) VALUES ('pgain', '80')"));
     q.finish();
+    QVERIFY(QSqlDatabase::database().commit());
     TestStore::Close();
+}
+
+// The rows every table of the store in use holds besides `metas`, as Recover counts them.
+constexpr int OtherRows = 2 * 6 + 20 + 1;
+
+// Overwrites one leaf page of `metas` in the middle of the table (neither its first nor its
+// last) with junk. *first: the first position on it (its rowid - 1); *count: its rows.
+void DamageMetasLeaf(const QString& path, int* first, int* count)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec("SELECT pageno, ncell FROM dbstat WHERE name = 'metas' AND pagetype = 'leaf' ORDER BY path"),
+                 qPrintable(q.lastError().text()));
+        QList<QPair<qint64, int>> leaves;
+        while (q.next())
+            leaves.append({q.value(0).toLongLong(), q.value(1).toInt()});
+        QVERIFY2(leaves.size() >= 3, "metas spans too few pages to have a middle one");
+        const int middle = leaves.size() / 2;
+        *first = 0;
+        for (int i = 0; i < middle; ++i)
+            *first += leaves.at(i).second;
+        *count = leaves.at(middle).second;
+        page = leaves.at(middle).first;
+        QVERIFY(q.exec("PRAGMA page_size") && q.next());
+        pageSize = q.value(0).toLongLong();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pages"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((page - 1) * pageSize));
+    QByteArray junk(int(pageSize), '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char(i * 37 + 11);
+    QCOMPARE(file.write(junk), pageSize);
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// The positions a store should hold when those from first on (count of them) were lost.
+QStringList PositionsWithout(int first, int count)
+{
+    QStringList out;
+    for (int i = 0; i < Positions; ++i)
+        if (i < first || i >= first + count)
+            out << QStringLiteral("M%1-%2|%2").arg(i % 2 ? "B" : "A").arg(i);
+    return out;
+}
+
+const char* stopAt = nullptr;
+bool StopAt(const char* step)
+{
+    return stopAt && qstrcmp(step, stopAt) == 0;
 }
 }
 
@@ -291,70 +371,304 @@ private slots:
         QVERIFY(!Database::Open());
     }
 
-    // A damaged store (cut short, or a stretch overwritten) is set aside byte for byte, never
-    // deleted; the new store holds every row that could still be read, and only such rows.
+    // A damaged store (cut short, a stretch overwritten, one page in the middle of a table
+    // lost) is set aside byte for byte, never deleted; the new store holds every row that could
+    // still be read, and only such rows, each with its own values.
     void damagedStoreIsSetAsideAndSalvaged_data()
     {
-        QTest::addColumn<bool>("cut");
-        QTest::addColumn<int>("positions");   // of Positions, the rest were on damaged pages
-        QTest::newRow("cut to half") << true << 0;
-        QTest::newRow("4 KiB overwritten in the middle") << false << Positions;
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("positions");   // of Positions, the rest were on damaged pages (leaf: computed)
+        QTest::newRow("cut to half") << "cut" << 0;
+        QTest::newRow("4 KiB overwritten in the middle") << "overwrite" << Positions;
+        QTest::newRow("a middle leaf page of metas") << "leaf" << -1;
     }
     void damagedStoreIsSetAsideAndSalvaged()
     {
-        QFETCH(bool, cut);
+        QFETCH(QString, damage);
         QFETCH(int, positions);
         TestStore store;
         WriteStoreInUse();
-        QFile file(store.Folder() + "/kv5.db");
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        const qint64 size = file.size();
-        if (cut) {
-            QVERIFY(file.resize(size / 2));
+        const QString path = store.Folder() + "/kv5.db";
+        int first = Positions, lost = 0;
+        if (damage == "leaf") {
+            DamageMetasLeaf(path, &first, &lost);
+            QVERIFY(lost > 0 && first > 0 && first + lost < Positions);
         } else {
-            QVERIFY(file.seek(size / 2 - 2048));
-            QByteArray junk(4096, '\0');
-            for (int i = 0; i < junk.size(); ++i)
-                junk[i] = char(i * 37 + 11);
-            QCOMPARE(file.write(junk), qint64(junk.size()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            if (damage == "cut") {
+                QVERIFY(file.resize(size / 2));
+            } else {
+                QVERIFY(file.seek(size / 2 - 2048));
+                QByteArray junk(4096, '\0');
+                for (int i = 0; i < junk.size(); ++i)
+                    junk[i] = char(i * 37 + 11);
+                QCOMPARE(file.write(junk), qint64(junk.size()));
+            }
         }
-        file.close();
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray damaged = file.readAll();
-        file.close();
+        const QByteArray damaged = Bytes(path);
 
         QVERIFY(Database::Open());
         QVERIFY(Rows("PRAGMA integrity_check") != QStringList{"ok"});
         const Database::Recovery recovery = Database::Recover();
         QVERIFY(recovery.opened);
         QVERIFY(recovery.salvage.opened);
+        QVERIFY(recovery.salvage.committed);
+        QVERIFY(!recovery.restored);
 
         // The damaged copy is kept beside the new store under a dated name, unchanged.
         QVERIFY2(QRegularExpression("/kv5@\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.db$").match(recovery.kept).hasMatch(),
                  qPrintable(recovery.kept));
         QCOMPARE(QFileInfo(recovery.kept).absolutePath(), store.Folder());
-        QFile kept(recovery.kept);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QVERIFY(kept.readAll() == damaged);
+        QVERIFY(Bytes(recovery.kept) == damaged);
+        QCOMPARE(QDir(store.Folder()).entryList(QDir::Files, QDir::Name),
+                 QStringList({"kv5.db", QFileInfo(recovery.kept).fileName()}));
 
-        // The new store is sound: both courses with folder, summary, document and keys, the
-        // learner's state, the queue, one version row, and the positions that were readable, each
-        // with its own value.
+        // The new store is sound: both courses with folder, summary, document and their own
+        // keys, the learner's state, one version row, and the positions that were readable,
+        // each with its own value.
         QCOMPARE(Rows("PRAGMA integrity_check"), QStringList{"ok"});
-        QCOMPARE(Rows("SELECT c.lid, c.cid, c.path, c.sync, c.info, substr(c.data, 1, 13), k.tag, l.user FROM courses c "
-                      "JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid JOIN licences l ON l.lid = c.lid ORDER BY c.lid"),
-                 QStringList({"LA|CA|/courses/A|9|{\"name\":\"Course A\"}|[\"document A\"|tagA|{\"exams\":[\"eA\"]}",
-                              "LB|CB|/courses/B|9|{\"name\":\"Course B\"}|[\"document B\"|tagB|{\"exams\":[\"eB\"]}"}));
+        QCOMPARE(Rows("SELECT c.lid, c.cid, c.path, c.sync, c.info, substr(c.data, 1, 13), l.user FROM courses c "
+                      "JOIN licences l ON l.lid = c.lid ORDER BY c.lid"),
+                 QStringList({"LA|CA|/courses/A|9|{\"name\":\"Course A\"}|[\"document A\"|{\"exams\":[\"eA\"]}",
+                              "LB|CB|/courses/B|9|{\"name\":\"Course B\"}|[\"document B\"|{\"exams\":[\"eB\"]}"}));
+        // The dialog's count is what the new store holds.
+        QCOMPARE(recovery.courses, 2);
         QCOMPARE(recovery.salvage.courses, 2);
-        QCOMPARE(Rows("SELECT name FROM downloads ORDER BY id"), QStringList({"lesson A", "lesson B"}));
         QCOMPARE(Rows("SELECT val FROM configs WHERE key = 'ver'"), QStringList{"1"});
         QCOMPARE(Rows("SELECT count(*) FROM metas WHERE num IS NOT CAST(substr(id, 4) AS INTEGER) OR key IS NOT 0"), QStringList{"0"});
-        QCOMPARE(Rows("SELECT count(*) FROM metas"), QStringList{QString::number(positions)});
-        QCOMPARE(Rows("SELECT count(*) FROM uploads WHERE body NOT LIKE 'report % rrrrrrrrrr%'"), QStringList{"0"});
+        // Uploads that came back are the records as they were stored.
+        QSqlQuery uploads("SELECT body FROM uploads ORDER BY id");
+        int upload = 0;
+        while (uploads.next()) {
+            while (upload < 20 && uploads.value(0).toByteArray() != Upload(upload))
+                ++upload;
+            QVERIFY2(upload < 20, "an upload came back changed or out of order");
+        }
+        if (damage == "leaf") {
+            // Only the rows of the lost page are missing: those before and after it came back,
+            // and everything else whole, every course with its own keys, not its licence's.
+            QCOMPARE(Rows("SELECT id, num FROM metas ORDER BY rowid"), PositionsWithout(first, lost));
+            QCOMPARE(Rows("SELECT lid, cid, tag, cpath, cdomain FROM coursekeys ORDER BY lid"),
+                     QStringList({"LA|CA|tagA|" + KeysPathA + "|.cdn-a.test", "LB|CB|tagB|" + KeysPathB + "|.cdn-b.test"}));
+            QCOMPARE(Rows("SELECT lid, tag, cpath, cdomain FROM licences ORDER BY lid"),
+                     QStringList({"LA|ltagA|" + LicencePath + "|.lic.test", "LB|ltagB|" + LicencePath + "|.lic.test"}));
+            QCOMPARE(Rows("SELECT name FROM downloads ORDER BY id"), QStringList({"lesson A", "lesson B"}));
+            QCOMPARE(Rows("SELECT lid, cid, last, rate FROM learner ORDER BY lid"), QStringList({"LA|CA|MA|7", "LB|CB|MB|7"}));
+            QCOMPARE(Rows("SELECT lid, spans FROM progress ORDER BY lid"), QStringList({"LA|0-95", "LB|0-95"}));
+            QCOMPARE(Rows("SELECT count(*) FROM uploads"), QStringList{"20"});
+            QCOMPARE(Rows("SELECT key, val FROM configs ORDER BY key"), QStringList({"pgain|80", "ver|1"}));
+            QCOMPARE(recovery.salvage.rows, OtherRows + Positions - lost);
+        } else {
+            QCOMPARE(Rows("SELECT count(*) FROM metas"), QStringList{QString::number(positions)});
+        }
         TestStore::Close();
         // Opened again later, the store is an ordinary one.
         QVERIFY(Database::Open());
         QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"2"});
+    }
+
+    // A reset stopped at any step (as by a kill or a power loss) and the program started
+    // again: the start finishes the reset, or rolls it back and runs it again, so the learner
+    // always ends with the salvaged store in place and the damaged one kept with its journal.
+    void resetSurvivesAKillAtEveryStep_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char* step : {"planned", "scratch", "filled", "swapping", "sides moved", "store moved", "swapped", ""})
+            QTest::newRow(*step ? step : "not stopped") << step;
+    }
+    void resetSurvivesAKillAtEveryStep()
+    {
+        QFETCH(QString, step);
+        TestStore store;
+        WriteStoreInUse();
+        const QString path = store.Folder() + "/kv5.db";
+        int first = 0, lost = 0;
+        DamageMetasLeaf(path, &first, &lost);
+        const QByteArray damaged = Bytes(path);
+        QVERIFY(Database::Open());
+        // A journal beside the store that is not the store's to play: it must stay with the
+        // damaged copy.
+        const QByteArray journal("not a journal of this store");
+        {
+            QFile side(path + "-journal");
+            QVERIFY(side.open(QIODevice::WriteOnly));
+            side.write(journal);
+        }
+        const QByteArray stepName = step.toLatin1();
+        stopAt = stepName.isEmpty() ? nullptr : stepName.constData();
+        Database::resetStop = StopAt;
+        Database::Recover();
+        Database::resetStop = nullptr;
+        stopAt = nullptr;
+        TestStore::Close();
+
+        QVERIFY(Database::Open());
+        QCOMPARE(Rows("SELECT id, num FROM metas ORDER BY rowid"), PositionsWithout(first, lost));
+        QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"2"});
+        QCOMPARE(Rows("SELECT count(*) FROM uploads"), QStringList{"20"});
+        const QStringList files = QDir(store.Folder()).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(files.at(0), QStringLiteral("kv5.db"));
+        QVERIFY2(QRegularExpression("^kv5@[0-9-]+\\.db$").match(files.at(1)).hasMatch(), qPrintable(files.join(' ')));
+        QCOMPARE(files.at(2), files.at(1) + "-journal");
+        QVERIFY(Bytes(store.Folder() + '/' + files.at(1)) == damaged);
+        QVERIFY(Bytes(store.Folder() + '/' + files.at(2)) == journal);
+    }
+
+    // A write cut short leaves a hot journal beside the store: the salvage reads the store as
+    // it was before that write (the journal played into a scratch copy), and the damaged file
+    // and its journal are kept as they were.
+    void hotJournalIsPlayedIntoTheCopy()
+    {
+        TestStore store;
+        WriteStoreInUse();
+        const QString path = store.Folder() + "/kv5.db";
+        QByteArray crashedStore, crashedJournal;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA cache_size = 2"));
+            QVERIFY(db.transaction());
+            QVERIFY(q.exec("UPDATE metas SET num = -1"));
+            QVERIFY(q.exec("UPDATE courses SET path = '/changed'"));
+            // The small cache has spilled changed pages into the file; the journal holds the
+            // pages as they were. This is what a kill at this moment leaves.
+            crashedStore = Bytes(path);
+            crashedJournal = Bytes(path + "-journal");
+            QVERIFY(db.rollback());
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        QVERIFY(crashedJournal.size() > 512);
+        QVERIFY(crashedStore != Bytes(path));
+        for (const auto& f : {qMakePair(path, crashedStore), qMakePair(path + "-journal", crashedJournal)}) {
+            QFile out(f.first);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(out.write(f.second), qint64(f.second.size()));
+        }
+
+        const Database::Recovery recovery = Database::Recover();
+        QVERIFY(recovery.opened);
+        QVERIFY(!recovery.kept.isEmpty());
+        QCOMPARE(recovery.courses, 2);
+        QCOMPARE(Rows("SELECT count(*) FROM metas WHERE num = CAST(substr(id, 4) AS INTEGER)"), QStringList{QString::number(Positions)});
+        QCOMPARE(Rows("SELECT path FROM courses ORDER BY lid"), QStringList({"/courses/A", "/courses/B"}));
+        QVERIFY(Bytes(recovery.kept) == crashedStore);
+        QVERIFY(Bytes(recovery.kept + "-journal") == crashedJournal);
+        QVERIFY(!QFile::exists(path + "-journal"));
+    }
+
+    // Nothing readable: the store is put back where it was, unchanged, nothing else is left
+    // beside it, and the result says so.
+    void nothingBackLeavesTheStoreInPlace()
+    {
+        TestStore store;
+        QVERIFY(QDir().mkpath(store.Folder()));
+        const QString path = store.Folder() + "/kv5.db";
+        QByteArray junk(8192, '\0');
+        for (int i = 0; i < junk.size(); ++i)
+            junk[i] = char(i * 13 + 5);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(junk);
+        }
+        QVERIFY(Database::Open());
+        const Database::Recovery recovery = Database::Recover();
+        QVERIFY(recovery.restored);
+        QVERIFY(recovery.kept.isEmpty());
+        QCOMPARE(recovery.courses, 0);
+        QVERIFY(Bytes(path) == junk);
+        QCOMPARE(QDir(store.Folder()).entryList(QDir::Files), QStringList{"kv5.db"});
+    }
+
+    // Two resets in the same second, with a journal already lying under the name the first
+    // would take: every kept copy gets a name of its own and stays as it was.
+    void keptCopiesAreNeverOverwritten()
+    {
+        TestStore store;
+        WriteStoreInUse();
+        const QString folder = store.Folder();
+        const QDateTime now = QDateTime::currentDateTime();
+        QStringList decoys;
+        for (const QDateTime& t : {now, now.addSecs(1)}) {
+            const QString name = folder + "/kv5@" + t.toString("yyyy-MM-dd-hh-mm-ss") + ".db-wal";
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("someone else's");
+            decoys << name;
+        }
+        QVERIFY(Database::Open());
+        const QByteArray before = Bytes(folder + "/kv5.db");
+        const Database::Recovery one = Database::Recover();
+        const QByteArray firstKept = Bytes(one.kept);
+        const Database::Recovery two = Database::Recover();
+        QVERIFY(!one.kept.isEmpty() && !two.kept.isEmpty());
+        QVERIFY(one.kept != two.kept);
+        QVERIFY(firstKept == before);
+        QVERIFY(Bytes(one.kept) == before);
+        QVERIFY(QFile::exists(two.kept));
+        for (const QString& d : decoys) {
+            QVERIFY(Bytes(d) == "someone else's");
+            QVERIFY(!QFile::exists(d.chopped(4)));   // no kept copy was given a name whose journal exists
+        }
+        QCOMPARE(Rows("SELECT count(*) FROM metas"), QStringList{QString::number(Positions)});
+    }
+
+    // Salvaged values are checked like fresh input: folders no course may use, numbers out of
+    // range or stored as text, malformed upload records, invalid course paths and domains.
+    void salvagedValuesAreCheckedLikeFreshInput()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());
+        const QString home = QDir::homePath();
+        QSqlQuery q;
+        for (const QString& sql : QStringList{
+                 "INSERT INTO licences (lid, user, info, tag, cpath, cdomain, state) VALUES "
+                 "('L', '{}', '{}', 'ltag', '" + LicencePath + "', 'evil.test/x', x'01')",
+                 "INSERT INTO courses (lid, cid, path, sync, last) VALUES ('L', 'good', '/courses/good', 'soon', 'x'), "
+                 "('L', 'empty', '', 1, 1), ('L', 'relative', 'courses/rel', 1, 1), ('L', 'root', '/', 1, 1), "
+                 "('L', 'home', '" + home + "', 1, 1), ('L', 'above', '" + QFileInfo(home).absolutePath() + "', 1, 1), "
+                 "('L', 'library', '" + store.Folder() + "', 1, 1)",
+                 "INSERT INTO coursekeys (lid, cid, tag, cpath, cdomain, state) VALUES "
+                 "('L', 'good', 'tag', 'not hex', '.cdn.test', x'00000001')",
+                 "INSERT INTO learner (lid, cid, last, rate) VALUES ('L', 'good', 'm', 'fast'), ('L', 'a', 'm', 36), "
+                 "('L', 'b', 'm', -1), ('L', 'c', 'm', 35), ('L', 'd', 'm', 2.5)",
+                 "INSERT INTO metas (id, key, num) VALUES ('ok', 0, 12), ('text', 0, 'abc'), ('negative', 0, -5)",
+                 "INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES ('L', 'good', 'm1', 0, 10, 'fine'), "
+                 "('L', 'good', 'm2', 2, 10, 'bad variant'), ('L', 'good', 'm3', 1, 'big', 'bad size'), "
+                 "('L', 'good', 'm4', 1, 0, 'no size')",
+                 "INSERT INTO progress (lid, cid, id, spans, opened) VALUES ('L', 'good', 'm', '0-10', 7)",
+             })
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + "\n" + sql));
+        for (const QByteArray& body : {Upload(1), QByteArray("report 1"), QByteArray("n") + QByteArray(40, 'x')}) {
+            q.prepare("INSERT INTO uploads (body) VALUES (?)");
+            q.addBindValue(body);
+            QVERIFY(q.exec());
+        }
+        q.finish();
+        const Database::Recovery recovery = Database::Recover();
+        QVERIFY(recovery.opened && !recovery.kept.isEmpty());
+        QCOMPARE(recovery.courses, 1);
+        QCOMPARE(Rows("SELECT cid, path, sync, last IS NULL FROM courses"), QStringList{"good|/courses/good|0|1"});
+        // The course's own row had no valid course path: it takes its licence's values, with the
+        // licence's invalid domain left empty.
+        QCOMPARE(Rows("SELECT cid, tag, cpath, cdomain IS NULL, state IS NULL FROM coursekeys"),
+                 QStringList{"good|ltag|" + LicencePath + "|1|1"});
+        QCOMPARE(Rows("SELECT cid, rate IS NULL, rate FROM learner ORDER BY cid"),
+                 QStringList({"a|1|", "b|1|", "c|0|35", "d|1|", "good|1|"}));
+        QCOMPARE(Rows("SELECT id, num FROM metas"), QStringList{"ok|12"});
+        QCOMPARE(Rows("SELECT name FROM downloads"), QStringList{"fine"});
+        QCOMPARE(Rows("SELECT spans, opened FROM progress"), QStringList{"0-10|0"});
+        QSqlQuery bodies("SELECT body FROM uploads");
+        QVERIFY(bodies.next());
+        QVERIFY(bodies.value(0).toByteArray() == Upload(1));
+        QVERIFY(!bodies.next());
     }
 
     void resetDeletesOnlyTheStoreAndRestarts()
@@ -366,6 +680,10 @@ private slots:
         QFile other(store.Folder() + "/keep.txt");
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.close();
+        QFile journal(store.Folder() + "/kv5.db-journal");
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write("a journal of the store");
+        journal.close();
         const QString course = store.Home() + "/course";
         QVERIFY(QDir().mkpath(course));
         QFile media(course + "/0123456789abcdef01234567.kivo");
@@ -387,6 +705,7 @@ private slots:
         QCOMPARE(QCoreApplication::exec(), 0);
 
         QVERIFY(!QFile::exists(store.Folder() + "/kv5.db"));
+        QVERIFY(!journal.exists());
         QVERIFY(other.exists());
         QVERIFY(media.exists());
         QTRY_VERIFY(QFile::exists(marker));

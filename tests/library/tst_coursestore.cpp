@@ -406,6 +406,84 @@ private slots:
         QCOMPARE(r2.state, QByteArray(4, '\0'));
     }
 
+    // Deleting a course takes what the learner did in it along, in the same transaction: its
+    // progress, its learner row and its exams' start records; the other course of the
+    // licence keeps all of its own. Added again, the course starts anew.
+    void deleteTakesTheLearnersStateAlong()
+    {
+        const QByteArray exam = QByteArray::fromHex("e0e0e0e0e0e0e0e0e0e0e0e0");
+        const QByteArray otherExam = QByteArray::fromHex("e1e1e1e1e1e1e1e1e1e1e1e1");
+        const QByteArray lesson = QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa");
+        QCOMPARE(Add(File(Key(1), Key(2)), "/a"), CourseStore::AddResult::Added);
+        QCOMPARE(Add(File(Key(1), Key(3)), "/b"), CourseStore::AddResult::Added);
+        const QByteArray doc = "[{\"type\": \"exm\", \"_id\": \"" + exam.toHex() + "\", \"items\": []}, "
+                               "{\"type\": \"vid\", \"_id\": \"" + lesson.toHex() + "\"}]";
+        const QByteArray otherDoc = "[{\"type\": \"exm\", \"_id\": \"" + otherExam.toHex() + "\", \"items\": []}]";
+        QCOMPARE(CourseStore::StoreDocument(Key(1), Key(2), "{}", doc, 5).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreDocument(Key(1), Key(3), "{}", otherDoc, 5).type(), QSqlError::NoError);
+        for (const QByteArray& cid : {Key(2), Key(3)}) {
+            QCOMPARE(CourseStore::StoreProgress(Key(1), cid, lesson, {{{0, 50}}, false}).type(), QSqlError::NoError);
+            QCOMPARE(CourseStore::StoreLast(Key(1), cid, lesson).type(), QSqlError::NoError);
+            QCOMPARE(CourseStore::StoreRate(Key(1), cid, 9).type(), QSqlError::NoError);
+        }
+        QVERIFY(Exec("INSERT INTO metas (id, key, num) VALUES (?, 0, 1700000000), (?, 0, 1700000001), (?, 0, 42)",
+                     {exam, otherExam, lesson}));
+
+        QCOMPARE(CourseStore::Delete(Key(1), Key(2)).type(), QSqlError::NoError);
+        QCOMPARE(Rows("SELECT hex(cid) FROM progress"), QStringList{"5A5A5A5A5A5A5A5A5A5A5A03"});
+        QCOMPARE(Rows("SELECT hex(cid), rate FROM learner"), QStringList{"5A5A5A5A5A5A5A5A5A5A5A03|9"});
+        QCOMPARE(Rows("SELECT hex(id), num FROM metas ORDER BY num"),
+                 QStringList({"AAAAAAAAAAAAAAAAAAAAAAAA|42", "E1E1E1E1E1E1E1E1E1E1E1E1|1700000001"}));
+
+        QCOMPARE(Add(File(Key(1), Key(2)), "/a"), CourseStore::AddResult::Added);
+        QSqlError error;
+        QVERIFY(CourseStore::ReadProgress(Key(1), Key(2), &error).isEmpty());
+        QCOMPARE(CourseStore::ReadLearner(Key(1), Key(2)).rate, -1);
+        QVERIFY(CourseStore::ReadLearner(Key(1), Key(2)).last.isEmpty());
+
+        // A failing statement inside takes nothing: the course and its state stay whole.
+        QVERIFY(Exec("CREATE TRIGGER refuse BEFORE DELETE ON learner BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        QCOMPARE(CourseStore::StoreProgress(Key(1), Key(3), lesson, {{{60, 70}}, false}).type(), QSqlError::NoError);
+        QVERIFY(CourseStore::Delete(Key(1), Key(3)).type() != QSqlError::NoError);
+        QCOMPARE(Rows("SELECT count(*) FROM courses WHERE cid = x'5a5a5a5a5a5a5a5a5a5a5a03'"), QStringList{"1"});
+        QCOMPARE(Rows("SELECT spans FROM progress WHERE cid = x'5a5a5a5a5a5a5a5a5a5a5a03'"), QStringList{"0-50,60-70"});
+        QCOMPARE(Rows("SELECT count(*) FROM metas WHERE id = x'e1e1e1e1e1e1e1e1e1e1e1e1'"), QStringList{"1"});
+    }
+
+    // Storing a lesson's progress adds to what is stored: a part in memory that lacks what
+    // was stored before (its read failed) never overwrites it.
+    void storedProgressIsNeverReplacedByLess()
+    {
+        const QByteArray lesson(12, 'a');
+        QCOMPARE(CourseStore::StoreProgress(Key(1), Key(2), lesson, {{{0, 100}}, true}).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreProgress(Key(1), Key(2), lesson, {{{200, 300}}, false}).type(), QSqlError::NoError);
+        QCOMPARE(Rows("SELECT spans, opened FROM progress"), QStringList{"0-100,200-300|1"});
+        QCOMPARE(CourseStore::StoreProgress(Key(1), Key(2), lesson, {{{50, 250}}, false}).type(), QSqlError::NoError);
+        QCOMPARE(Rows("SELECT spans, opened FROM progress"), QStringList{"0-300|1"});
+    }
+
+    // A stored speed that is no step of the speed control (text, out of range, fractional)
+    // reads as none, so the course plays at the general speed.
+    void storedSpeedOutOfRangeIsNone_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("step 0") << "0" << 0;
+        QTest::newRow("step 35") << "35" << 35;
+        QTest::newRow("text") << "'fast'" << -1;
+        QTest::newRow("above") << "36" << -1;
+        QTest::newRow("negative") << "-2" << -1;
+        QTest::newRow("fraction") << "2.5" << -1;
+        QTest::newRow("none") << "NULL" << -1;
+    }
+    void storedSpeedOutOfRangeIsNone()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, rate);
+        QVERIFY(Exec("INSERT INTO learner (lid, cid, last, rate) VALUES (?, ?, NULL, " + stored + ")", {Key(1), Key(2)}));
+        QCOMPARE(CourseStore::ReadLearner(Key(1), Key(2)).rate, rate);
+    }
+
     void queueDownloadOncePerVariant()
     {
         const QByteArray mid = QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa");

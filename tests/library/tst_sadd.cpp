@@ -215,6 +215,41 @@ private slots:
         QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"0"});
     }
 
+    // A folder the learner picks that no course may use (one day "Delete Files" of the course
+    // would empty it) is refused with its path: nothing is made or stored.
+    void unusableFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("folder");   // "~" the temporary home, "@" the data folder
+        QTest::newRow("home") << "~";
+        QTest::newRow("ancestor of home") << "~/..";
+        QTest::newRow("root") << "/";
+        QTest::newRow("link to home") << "~/link";
+        QTest::newRow("data folder") << "@";
+        QTest::newRow("inside the data folder") << "@/courses";
+        QTest::newRow("relative") << "courses";
+    }
+    void unusableFolderIsRefused()
+    {
+        QFETCH(QString, folder);
+        Adding a;
+        QVERIFY(QFile::link(a.home.path(), a.home.path() + "/link"));
+        QVERIFY(a.page->Open(a.Write(Sample().Text())));
+        if (folder.startsWith('~'))
+            folder = a.home.path() + folder.mid(1);
+        else if (folder.startsWith('@'))
+            folder = a.f.store.Folder() + folder.mid(1);
+        a.folder = folder;
+        a.page->choose->click();
+        const QStringList before = QDir(a.home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        a.page->Add();
+        QTRY_COMPARE(Dialogs(a.f.win.get()).size(), 1);
+        QVERIFY2(MessageOf(Dialogs(a.f.win.get())[0]).contains("Folder Refused " + QDir::toNativeSeparators(folder) + "."),
+                 qPrintable(MessageOf(Dialogs(a.f.win.get())[0])));
+        QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"0"});
+        QVERIFY(!QFileInfo::exists(a.f.store.Folder() + "/courses"));
+        QCOMPARE(QDir(a.home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    }
+
     // A failed statement goes to the window's database-error report; the folder made for
     // the course goes again.
     void storeFails()

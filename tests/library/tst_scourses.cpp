@@ -13,6 +13,8 @@
 #include "ui/WLoad.h"
 
 #include <QClipboard>
+#include <QDirIterator>
+#include <QScopeGuard>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -397,11 +399,12 @@ private slots:
         QVERIFY(QDir(l.Path(1)).exists());
     }
 
-    // "Delete Files" asks first and then removes the storage folder itself; the course stays.
+    // "Delete Files" asks first and then removes the course's files and the storage folder
+    // itself, now empty; the course stays.
     void deleteFiles()
     {
         List l;
-        AddCourse(1, "Course", l.Path(1));
+        AddCourse(1, "Course", l.Path(1), "[{\"type\": \"txt\", \"_id\": \"01\", \"imgs\": [\"a.png\"]}]");
         QVERIFY(QDir().mkpath(l.Path(1) + "/data"));
         QFile file(l.Path(1) + "/data/a.png");
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -426,6 +429,93 @@ private slots:
         QCOMPARE(l.f.win->released, QStringList{key});
         QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"1"});
         QCOMPARE(Entries(l.side).size(), 1);
+    }
+
+    // "Delete Files" of a course whose stored folder is one no course may use (an empty text
+    // names the working folder) deletes nothing and says so; in a usable folder it deletes
+    // the course's own files by name and nothing else. Every folder of a temporary home holds
+    // the course's files and a stranger's, and the whole tree is compared afterwards.
+    void deleteFilesTouchesOnlyTheCoursesOwn_data()
+    {
+        QTest::addColumn<QString>("stored");   // "~" stands for the temporary home
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("relative") << "course" << false;
+        // No row for the root folder: should the check ever break, this path would empty
+        // the machine rather than a temporary tree (the check's own test covers the root).
+        QTest::newRow("home") << "~" << false;
+        QTest::newRow("ancestor of home") << "~/.." << false;
+        QTest::newRow("library folder") << "@" << false;
+        QTest::newRow("link to home") << "~/link" << false;
+        QTest::newRow("folder with a stranger's file") << "~/course" << true;
+    }
+    void deleteFilesTouchesOnlyTheCoursesOwn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, deletes);
+        List l;
+        QTemporaryDir root;
+        const QString up = QFileInfo(root.path()).canonicalFilePath() + "/up", home = up + "/home";
+        QVERIFY(QDir().mkpath(home + "/course"));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("HOME", home.toLocal8Bit());
+        QVERIFY(QDir::setCurrent(home));
+        auto restore = qScopeGuard([&] {
+            QDir::setCurrent(oldCurrent);
+            qputenv("HOME", oldHome);
+        });
+        const QString lesson = "0123456789abcdef01234567";
+        const QStringList owned{lesson + ".kivo", lesson + "L.kivo", lesson + ".en.vtt", "data/cover.png", "data/pic.png"};
+        const QStringList stranger{"notes.txt", "fedcba9876543210fedcba98.kivo", "data/mine.png"};
+        const QString library = l.f.store.Folder();
+        for (const QString& folder : {up, home, home + "/course", library})
+            for (const QString& name : owned + stranger) {
+                QVERIFY(QDir().mkpath(QFileInfo(folder + "/" + name).absolutePath()));
+                QFile f(folder + "/" + name);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
+        QVERIFY(QFile::link(home, home + "/link"));
+        const QString path = stored == "@" ? library : stored.startsWith('~') ? home + stored.mid(1) : stored;
+        AddCourse(1, "Course", home + "/course",
+                  "[{\"type\": \"vid\", \"_id\": \"" + lesson.toLatin1() + "\", \"img\": \"pic.png\"}]");
+        QVERIFY(Rows(QStringLiteral("UPDATE courses SET info = '{\"name\":\"Course\",\"img\":\"cover.png\"}', path = '%1'").arg(path)).isEmpty());
+        l.side->Home();
+        WCourse* c = l.Entry("course");
+        QVERIFY(c);
+        auto tree = [](const QString& top) {
+            QStringList out;
+            for (QDirIterator it(QFileInfo(top).absolutePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();) {
+                it.next();
+                out << it.filePath();
+            }
+            out.sort();
+            return out;
+        };
+        const QStringList before = tree(up), libraryBefore = tree(library + "/x");
+
+        QMenu menu;
+        l.Action(c, &menu, "Delete Files")->trigger();
+        QTRY_COMPARE(Dialogs(l.f.win.get()).size(), 1);
+        QVERIFY(Press(Dialogs(l.f.win.get())[0], "Delete Files"));
+
+        QStringList expected = before;
+        if (deletes) {
+            for (const QString& name : owned)
+                expected.removeAll(home + "/course/" + name);
+            QVERIFY(Dialogs(l.f.win.get()).isEmpty());
+        } else {
+            QTRY_COMPARE(Dialogs(l.f.win.get()).size(), 1);
+            WDialog* refusal = Dialogs(l.f.win.get())[0];
+            QVERIFY2(MessageOf(refusal).contains("Folder Refused " + QDir::toNativeSeparators(path) + "."),
+                     qPrintable(MessageOf(refusal)));
+            QVERIFY(Press(refusal, ButtonsOf(refusal).value(0)));
+        }
+        QCOMPARE(tree(up), expected);
+        QCOMPARE(tree(library + "/x"), libraryBefore);
+        QCOMPARE(Rows("SELECT count(*) FROM courses"), QStringList{"1"});
     }
 
     // "Delete Course" asks first, then removes the course row only: its files and queued
