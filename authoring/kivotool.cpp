@@ -3,10 +3,12 @@
 //   kivotool convert --dry-run [options] INPUT...   (writes nothing, lists what would happen)
 //   kivotool gen [options] OUTPUT        (.kivo, or any container by name, e.g. .mp4)
 //   kivotool probe FILE.kivo
-//   kivotool check-course COURSE.json CONTENT_DIR
+//   kivotool check-course [--images DIR] COURSE.json CONTENT_DIR
+//   kivotool course build [--jobs N] [--transcode] OUTLINE.toml OUTDIR
 // Exit status: 0 done, 1 the work failed (message on stderr), 2 bad command line.
 #include "CheckCourse.h"
 #include "Convert.h"
+#include "CourseBuild.h"
 #include "Generate.h"
 #include "Probe.h"
 
@@ -14,7 +16,10 @@ extern "C" {
 #include <libavutil/display.h>
 }
 
+#include <QCoreApplication>
+
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -23,16 +28,43 @@ extern "C" {
 
 namespace {
 
-const char* const kUsage =
-    "usage:\n"
-    "  kivotool convert [--transcode] [--low] [--preset NAME] [--crf N] INPUT OUTPUT.kivo\n"
-    "  kivotool convert --dry-run [--transcode] [--low] INPUT...\n"
-    "  kivotool gen [--duration S] [--size WxH] [--fps N] [--gop N] [--audio-only]\n"
-    "               [--rate HZ] [--channels 1|2] [--low] [--preset NAME] [--crf N]\n"
-    "               [--bitrate KBPS] [--detail] [--loop S] OUTPUT\n"
-    "  kivotool probe FILE.kivo\n"
-    "  kivotool check-course COURSE.json CONTENT_DIR\n"
-    "See authoring/README.md.\n";
+// The usage of each subcommand, as `kivotool SUBCOMMAND --help` prints it.
+const std::map<std::string, std::string>& Helps() {
+  static const std::map<std::string, std::string> helps{
+      {"convert",
+       "  kivotool convert [--transcode] [--low] [--preset NAME] [--crf N] INPUT OUTPUT.kivo\n"
+       "  kivotool convert --dry-run [--transcode] [--low] INPUT...\n"},
+      {"gen",
+       "  kivotool gen [--duration S] [--size WxH] [--fps N] [--gop N] [--audio-only]\n"
+       "               [--rate HZ] [--channels 1|2] [--low] [--preset NAME] [--crf N]\n"
+       "               [--bitrate KBPS] [--detail] [--loop S] OUTPUT\n"},
+      {"probe", "  kivotool probe FILE.kivo\n"},
+      {"check-course", "  kivotool check-course [--images DIR] COURSE.json CONTENT_DIR\n"},
+      {"course", "  kivotool course build [--jobs N] [--transcode] OUTLINE.toml OUTDIR\n"},
+  };
+  return helps;
+}
+
+const char* const kDetails[][2] = {
+    {"convert",
+     "Turns a recording (H.264 and AAC in any container, or anything with --transcode) into a lesson.\n"
+     "The output is written as OUTPUT.part and renamed when complete.\n"},
+    {"gen", "Generates a synthetic lesson or test recording (a moving pattern and a tone).\n"},
+    {"probe", "Lists a lesson as the player's reader delivers it.\n"},
+    {"check-course",
+     "Checks a course document (course.json) and its content tree as strictly as the player reads them;\n"
+     "images are looked for in DIR (default: img beside the document, else img one folder up).\n"},
+    {"course",
+     "Builds a whole course from an outline: converts the recordings (one per core at once) and writes\n"
+     "OUTDIR/content/, OUTDIR/course/course.json and img/, OUTDIR/<name>.orvacourse and OUTDIR/report.txt.\n"
+     "Identifiers are kept in OUTLINE.ids.toml beside the outline. Manual: docs/publishing.md.\n"},
+};
+
+std::string Usage() {
+  std::string u = "usage:\n";
+  for (const char* c : {"convert", "gen", "probe", "check-course", "course"}) u += Helps().at(c);
+  return u + "See kivotool(1) and docs/publishing.md.\n";
+}
 
 // What --help adds to the usage, and what --version adds to the version.
 const char* const kHelpTail =
@@ -195,12 +227,13 @@ int RunGen(Args& args) {
 
 int main(int argc, char** argv) {
   av_log_set_level(AV_LOG_ERROR);
+  QCoreApplication app(argc, argv);  // Qt's image readers and text codecs for the course tools
   if (argc < 2) {
-    std::cerr << kUsage;
+    std::cerr << Usage();
     return 2;
   }
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-    std::cout << kUsage << kHelpTail;
+    std::cout << Usage() << kHelpTail;
     return 0;
   }
   if (!std::strcmp(argv[1], "--version")) {
@@ -208,6 +241,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string command = argv[1];
+  // "kivotool SUBCOMMAND --help": that subcommand's usage and what it does.
+  if (Helps().count(command))
+    for (int i = 2; i < argc; ++i)
+      if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+        std::cout << "usage:\n" << Helps().at(command);
+        for (const auto& d : kDetails)
+          if (command == d[0]) std::cout << d[1];
+        std::cout << "Exit status: 0 done, 1 the work failed, 2 bad command line.\n";
+        return 0;
+      }
   Args args(argc, argv);
   try {
     if (command == "convert") return RunConvert(args);
@@ -222,16 +265,41 @@ int main(int argc, char** argv) {
     }
     if (command == "check-course") {
       std::vector<std::string> names;
-      while (args.Next()) names.push_back(args.Take());
+      orva::CourseCheckOptions options;
+      while (args.Next()) {
+        const std::string a = args.Take();
+        if (a == "--images") options.imagesDir = args.Value(a);
+        else if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
+        else names.push_back(a);
+      }
       if (names.size() != 2) throw UsageError("check-course needs a course document and a content folder");
-      const orva::CourseCheckResult r = orva::CheckCourse(names[0], names[1], std::cout);
+      const orva::CourseCheckResult r = orva::CheckCourse(names[0], names[1], std::cout, options);
       std::cout << r.lessons << " media lessons, " << r.files << " files checked, " << r.problems
                 << (r.problems == 1 ? " problem\n" : " problems\n");
       return r.problems ? 1 : 0;
     }
+    if (command == "course") {
+      if (!args.Next() || args.Take() != "build") throw UsageError("course wants the word build");
+      std::vector<std::string> names;
+      orva::CourseBuildOptions options;
+      while (args.Next()) {
+        const std::string a = args.Take();
+        if (a == "--jobs") options.jobs = args.Integer(a, 1, 256);
+        else if (a == "--transcode") options.transcode = true;
+        else if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
+        else names.push_back(a);
+      }
+      if (names.size() != 2) throw UsageError("course build needs an outline and an output folder");
+      const auto start = std::chrono::steady_clock::now();
+      const orva::CourseBuildResult r = orva::BuildCourse(names[0], names[1], options, std::cerr);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::cout << names[1] << ": " << r.lessons << " media lessons, " << r.converted << " files converted, "
+                << r.reused << " kept, in " << seconds << " s\n";
+      return 0;
+    }
     throw UsageError("unknown command " + command);
   } catch (const UsageError& e) {
-    std::cerr << "kivotool: " << e.what() << "\n" << kUsage;
+    std::cerr << "kivotool: " << e.what() << "\n" << Usage();
     return 2;
   } catch (const std::exception& e) {
     std::cout.flush();
