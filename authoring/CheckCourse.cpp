@@ -2,6 +2,7 @@
 
 #include "Av.h"
 #include "Probe.h"
+#include "core/WebVtt.h"
 #include "library/CourseDocument.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -274,9 +276,56 @@ CourseCheckResult CheckCourse(const std::string& courseJson, const std::string& 
     perServer = perServer || content.exists(QStringLiteral("server%1").arg(n));
   const QString coursePath = lid + QLatin1Char('/') + cpath.toLower() + QLatin1Char('/') + cid + QLatin1Char('/');
 
+  // The caption languages of each media entry, by its id as written.
+  QHash<QString, QJsonArray> subsOf;
+  for (const QJsonValue& v : data) {
+    const QJsonObject e = v.toObject();
+    if (e.value(QLatin1String("subs")).isArray())
+      subsOf.insert(e.value(QLatin1String("_id")).toString(), e.value(QLatin1String("subs")).toArray());
+  }
+
   for (const CourseItem& item : doc.items) {
     if (item.kind != CourseItem::Media) continue;
     result.lessons++;
+    // Caption files lie beside the lesson's normal file, on every server that holds it.
+    for (const QJsonValue& lang : subsOf.value(item.id)) {
+      const QString name = WebVtt::FileName(QString::fromLatin1(item.mid.toHex()), lang.toString());
+      const std::string where = "\"" + item.name.toStdString() + "\" captions " + lang.toString().toStdString();
+      if (name.isEmpty()) {
+        out << where << ": not a language tag\n";
+        result.problems++;
+        continue;
+      }
+      const int mask = item.media.cdn[0] < 1 ? 1 : item.media.cdn[0];
+      QSet<QString> seen;
+      for (int n = 0; n <= 9; n++) {
+        if (!(mask & (1 << n))) continue;
+        const QString relative = (perServer ? QStringLiteral("server%1/").arg(n) : QString()) + coursePath + name;
+        if (seen.contains(relative)) continue;
+        seen.insert(relative);
+        const QString path = content.filePath(relative);
+        std::string problem;
+        if (!QFileInfo::exists(path)) {
+          problem = "missing";
+        } else if (!InsideAndFile(content.path(), path)) {
+          problem = "not a file inside the content folder (the servers will not serve it)";
+        } else {
+          QFile f(path);
+          const WebVtt::Track track = f.open(QIODevice::ReadOnly) ? WebVtt::Parse(f.readAll()) : WebVtt::Track();
+          if (!track.valid) problem = "not a WebVTT file";
+          else if (!track.problems.isEmpty()) problem = "does not read: " + track.problems.first().toStdString();
+          else {
+            qint64 end = 0;
+            for (const WebVtt::Cue& c : track.cues) end = std::max(end, c.endMs);
+            if (end > (qint64(item.length) + 1) * 1000)
+              problem = "ends at " + std::to_string(end / 1000) + " s, after the lesson (" + std::to_string(item.length) + " s)";
+          }
+        }
+        if (problem.empty()) continue;
+        out << relative.toStdString() << " (" << where << "): " << problem << "\n";
+        result.problems++;
+      }
+    }
     for (int variant = 0; variant < 2; variant++) {
       const qint64 size = item.media.size[variant];
       if (size <= 0) continue;   // the variant does not exist

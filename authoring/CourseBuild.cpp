@@ -1,8 +1,10 @@
 #include "CourseBuild.h"
 
 #include "Av.h"
+#include "Captions.h"
 #include "Convert.h"
 #include "KivoWriter.h"
+#include "core/WebVtt.h"
 #include "library/CourseFile.h"
 
 #include <toml++/toml.h>
@@ -121,6 +123,13 @@ struct Item {
   int imageLine = 0;
   bool transcode = false;
   bool low = true;
+  struct Caption {
+    std::string lang, file;
+    QString path;
+    int line = 0;
+    QByteArray vtt;  // normalised, once checked
+  };
+  std::vector<Caption> captions;  // in the outline's order
   // Text
   std::string text;
   QString textPath;
@@ -313,8 +322,23 @@ Outline ReadOutline(const std::string& path) {
               item.chapters.push_back(ch);
             }
           }
-          if (const toml::node* c = lt.get("captions"))
-            r.Fail(Reader::Line(*c), "captions are not supported by this kivotool yet");
+          if (const toml::node* c = lt.get("captions")) {
+            const toml::table* ct = c->as_table();
+            if (!ct) r.Fail(Reader::Line(*c), "captions must be { en = \"file.srt\", fa = \"file.vtt\" }");
+            for (auto&& [lang, file] : *ct) {
+              const std::string tag(lang.str());
+              if (!WebVtt::ValidLanguage(Q(tag)))
+                r.Fail(int(lang.source().begin.line), "\"" + tag + "\" is not a language tag (e.g. en, fa, pt-BR)");
+              if (!file.is_string()) r.Fail(Reader::Line(file), "captions." + tag + " must be a file name");
+              Item::Caption cap;
+              cap.lang = tag;
+              cap.file = *file.value<std::string>();
+              cap.line = Reader::Line(file);
+              cap.path = QDir::cleanPath(o.base.absoluteFilePath(Q(cap.file)));
+              if (!QFileInfo(cap.path).isFile()) r.Fail(cap.line, "captions \"" + cap.file + "\": no such file");
+              item.captions.push_back(cap);
+            }
+          }
         } else {
           item.kind = Item::Text;
           item.textPath = r.File(o.base, lt, "text", item.text);
@@ -637,6 +661,12 @@ CourseBuildResult BuildCourse(const std::string& outlinePath, const std::string&
           throw Error(outlinePath + ":" + std::to_string(c.line) + ": chapter \"" + c.name + "\" starts at " +
                       std::to_string(int(c.at)) + " s, after the end of lesson \"" + item.name + "\" (" +
                       std::to_string(int(std::round(seconds))) + " s)");
+      for (Item::Caption& cap : item.captions) {
+        const CaptionResult c = NormaliseCaptions(ReadBytes(cap.path), qint64(std::round(seconds) * 1000));
+        if (!c.problem.isEmpty())
+          throw Error(outlinePath + ":" + std::to_string(cap.line) + ": captions " + cap.file + ": " + Str(c.problem));
+        cap.vtt = c.vtt;
+      }
       keptRecordings[item.file] = rec;
     }
   }
@@ -695,6 +725,7 @@ CourseBuildResult BuildCourse(const std::string& outlinePath, const std::string&
          << "\ncontent: content/" << ids.lid << "/" << ids.cpath << "/" << ids.cid << "/  servers mask " << mask
          << "\n\n";
   std::map<std::string, std::string> texts, exams, questions;
+  std::map<QString, QByteArray> captionFiles;
   int number = 0;
   for (const Segment& seg : outline.segments) {
     data.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", Q(seg.name)}, {"desc", Q(seg.description)}});
@@ -720,13 +751,21 @@ CourseBuildResult BuildCourse(const std::string& outlinePath, const std::string&
         for (const Chapter& c : item.chapters) chapters.append(QJsonObject{{"name", Q(c.name)}, {"time", int(c.at)}});
         if (!chapters.isEmpty()) e.insert("items", chapters);
         if (!item.image.empty()) e.insert("img", images.Add(outline.base.absoluteFilePath(Q(item.image)), false));
+        QJsonArray subs;
+        for (const Item::Caption& cap : item.captions) {
+          captionFiles[QDir(contentDir).filePath(WebVtt::FileName(Q(rec.id), Q(cap.lang)))] = cap.vtt;
+          subs.append(Q(cap.lang));
+        }
+        if (!subs.isEmpty()) e.insert("subs", subs);
         const double secs = rec.ms / 1000.0;
         report << "  " << number << ". " << item.name << " [" << rec.kind << "] " << rec.id << "  " << secs << " s  "
                << size << " bytes (" << (secs > 0 ? int64_t(size * 8 / secs / 1000) : 0) << " kb/s)";
         if (low)
           report << ", low " << lowSize << " bytes (" << (secs > 0 ? int64_t(lowSize * 8 / secs / 1000) : 0)
                  << " kb/s)";
-        report << (item.transcode ? ", re-encoded" : ", copied") << " from " << item.file << "\n";
+        report << (item.transcode ? ", re-encoded" : ", copied") << " from " << item.file;
+        for (const Item::Caption& cap : item.captions) report << ", captions " << cap.lang;
+        report << "\n";
       } else if (item.kind == Item::Text) {
         std::string& id = texts[item.text];
         id = ids.texts.count(item.text) ? ids.texts[item.text] : Str(RandomHex(24));
@@ -796,6 +835,7 @@ CourseBuildResult BuildCourse(const std::string& outlinePath, const std::string&
   if (!outline.server.empty()) courseFile += "server: " + QByteArray::fromStdString(outline.server) + "\n";
 
   images.Write();
+  for (const auto& [path, text] : captionFiles) WriteFileAtomically(path, text);
   WriteFileAtomically(QDir(courseDir).filePath(QStringLiteral("course.json")),
                       QJsonDocument(course).toJson(QJsonDocument::Indented));
   WriteFileAtomically(out.absoluteFilePath(CourseFile::FolderName(Q(outline.name)) + QStringLiteral(".orvacourse")),

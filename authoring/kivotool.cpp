@@ -6,6 +6,7 @@
 //   kivotool check-course [--images DIR] COURSE.json CONTENT_DIR
 //   kivotool course build [--jobs N] [--transcode] OUTLINE.toml OUTDIR
 // Exit status: 0 done, 1 the work failed (message on stderr), 2 bad command line.
+#include "Captions.h"
 #include "CheckCourse.h"
 #include "Convert.h"
 #include "CourseBuild.h"
@@ -17,6 +18,14 @@ extern "C" {
 }
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/WebVtt.h"
+#include "KivoWriter.h"
+
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -32,7 +41,8 @@ namespace {
 const std::map<std::string, std::string>& Helps() {
   static const std::map<std::string, std::string> helps{
       {"convert",
-       "  kivotool convert [--transcode] [--low] [--preset NAME] [--crf N] INPUT OUTPUT.kivo\n"
+       "  kivotool convert [--transcode] [--low] [--preset NAME] [--crf N] [--captions LANG=FILE]...\n"
+       "                   INPUT OUTPUT.kivo\n"
        "  kivotool convert --dry-run [--transcode] [--low] INPUT...\n"},
       {"gen",
        "  kivotool gen [--duration S] [--size WxH] [--fps N] [--gop N] [--audio-only]\n"
@@ -48,7 +58,8 @@ const std::map<std::string, std::string>& Helps() {
 const char* const kDetails[][2] = {
     {"convert",
      "Turns a recording (H.264 and AAC in any container, or anything with --transcode) into a lesson.\n"
-     "The output is written as OUTPUT.part and renamed when complete.\n"},
+     "The output is written as OUTPUT.part and renamed when complete. --captions (SRT or WebVTT, repeatable)\n"
+     "writes <id>.<lang>.vtt beside the lesson, normalised, and prints the subs value for the document.\n"},
     {"gen", "Generates a synthetic lesson or test recording (a moving pattern and a tone).\n"},
     {"probe", "Lists a lesson as the player's reader delivers it.\n"},
     {"check-course",
@@ -115,9 +126,20 @@ int RunConvert(Args& args) {
   orva::ConvertOptions o;
   bool dryRun = false;
   std::vector<std::string> names;
+  std::vector<std::pair<std::string, std::string>> captions;  // language, file
   while (args.Next()) {
     const std::string a = args.Take();
-    if (a == "--transcode") o.transcode = true;
+    if (a == "--captions") {
+      const std::string v = args.Value(a);
+      const auto eq = v.find('=');
+      if (eq == std::string::npos || !WebVtt::ValidLanguage(QString::fromStdString(v.substr(0, eq))) ||
+          eq + 1 == v.size())
+        throw UsageError("--captions wants LANG=FILE with a language tag such as en or pt-BR");
+      for (const auto& c : captions)
+        if (c.first == v.substr(0, eq)) throw UsageError("--captions names " + c.first + " twice");
+      captions.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    }
+    else if (a == "--transcode") o.transcode = true;
     else if (a == "--low") o.low = true;
     else if (a == "--dry-run") dryRun = true;
     else if (a == "--preset") o.preset = args.Value(a);
@@ -142,11 +164,42 @@ int RunConvert(Args& args) {
     return refused ? 1 : 0;
   }
   if (names.size() != 2) throw UsageError("convert needs an input and an output file");
+  // Captions are read and checked before anything is written: a bad file leaves no lesson.
+  std::vector<std::pair<QString, QByteArray>> captionFiles;  // path, normalised text
+  std::string subs;
+  if (!captions.empty()) {
+    if (dryRun) throw UsageError("--captions does not go with --dry-run");
+    const QFileInfo out(QString::fromStdString(names[1]));
+    const QString id = out.fileName().endsWith(QLatin1String(".kivo")) ? out.fileName().chopped(5) : QString();
+    if (WebVtt::FileName(id, QStringLiteral("en")).isEmpty())
+      throw orva::Error("captions go beside a lesson named by its file id (hex digits, e.g. 5f2b0c9e8d7a6b5c4d3e2f10.kivo), "
+                        "not " + names[1]);
+    const orva::ConvertPlan plan = orva::Inspect(names[0], o);
+    if (!plan.refusal.empty()) throw orva::Error(plan.refusal);
+    for (const auto& [lang, file] : captions) {
+      QFile f(QString::fromStdString(file));
+      if (!f.open(QIODevice::ReadOnly)) throw orva::Error("cannot read the captions " + file);
+      const orva::CaptionResult c = orva::NormaliseCaptions(f.readAll(), qint64(plan.seconds * 1000));
+      if (!c.problem.isEmpty()) throw orva::Error(file + ": " + c.problem.toStdString());
+      captionFiles.emplace_back(out.dir().filePath(WebVtt::FileName(id, QString::fromStdString(lang))), c.vtt);
+      subs += (subs.empty() ? "\"" : ", \"") + lang + "\"";
+    }
+  }
   const orva::ConvertResult r = orva::Convert(names[0], names[1], o);
+  for (const auto& [path, text] : captionFiles) {
+    const std::string part = QFile::encodeName(path).toStdString() + ".part";
+    QFile f(QString::fromStdString(part));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush() ||
+        fsync(f.handle()) != 0)
+      throw orva::Error("cannot write " + part);
+    f.close();
+    orva::CommitFile(part, QFile::encodeName(path).toStdString());
+  }
   std::cout << names[1] << ": " << r.audioPackets << " audio packets (" << (r.audioCopied ? "copied" : "encoded")
             << ")";
   if (r.hasVideo) std::cout << ", " << r.videoPackets << " video packets (" << (r.videoCopied ? "copied" : "encoded") << ")";
   std::cout << ", " << r.duration << " s, grid " << r.gridUs << " us\n";
+  if (!subs.empty()) std::cout << "\"subs\": [" << subs << "]\n";
   return 0;
 }
 

@@ -200,6 +200,60 @@ private slots:
                  qPrintable(QStringLiteral("lesson %1 s, its audio %2 s").arg(duration).arg(audioSeconds)));
     }
 
+    // --captions: SRT and WebVTT become normalised "<id>.<lang>.vtt" files beside the lesson
+    // and the "subs" value is printed; a bad caption file is refused with its line and reason,
+    // and then nothing at all is written.
+    void captions_data()
+    {
+        QTest::addColumn<QByteArray>("srt");
+        QTest::addColumn<QByteArray>("vtt");
+        QTest::addColumn<QString>("refusal");  // empty: accepted
+        const QByteArray srt = "1\r\n00:00:00,500 --> 00:00:01,800\r\n<font color=\"red\">Hello</font> <i>there</i>\r\n\r\n"
+                               "2\r\n00:00:02,000 --> 00:00:02,900\r\nSecond & last\r\n";
+        const QByteArray vtt = "\xEF\xBB\xBFWEBVTT\n\n00:00:02.000 --> 00:00:02.500 align:start\n<v Ana>Later</v>\n\n"
+                               "00:00:00.000 --> 00:00:01.000\n\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\n";
+        QTest::newRow("SRT and WebVTT") << srt << vtt << QString();
+        QTest::newRow("SRT with a broken arrow") << QByteArray("1\n00:00:00,500 -> 00:00:01,800\nbroken\n") << vtt
+                                                 << "en.srt: line 2: bad timestamp";
+        QTest::newRow("SRT ending before it starts") << QByteArray("1\n00:00:02,500 --> 00:00:01,800\nx\n") << vtt
+                                                     << "en.srt: line 2: the cue ends before it starts";
+        QTest::newRow("cue past the lesson's end") << srt << QByteArray("WEBVTT\n\n00:00:01.000 --> 00:00:09.000\nlate\n")
+                                                   << "fa.vtt: the cue at 00:00:01.000 ends at 00:00:09.000";
+        QTest::newRow("not a caption file") << srt << QByteArray("\x89PNG\r\n\x1a\n") << "fa.vtt: the file is not UTF-8";
+    }
+    void captions()
+    {
+        QFETCH(QByteArray, srt);
+        QFETCH(QByteArray, vtt);
+        QFETCH(QString, refusal);
+        const QString dir = tmp.filePath(QStringLiteral("captions"));
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+        QFile en(dir + "/en.srt"), fa(dir + "/fa.vtt");
+        QVERIFY(en.open(QIODevice::WriteOnly) && en.write(srt) == srt.size());
+        QVERIFY(fa.open(QIODevice::WriteOnly) && fa.write(vtt) == vtt.size());
+        en.close();
+        fa.close();
+        const QString id = QStringLiteral("5f2b0c9e8d7a6b5c4d3e2f10");
+        const Run r = Kivo({"convert", "--captions", "en=" + dir + "/en.srt", "--captions", "fa=" + dir + "/fa.vtt",
+                            "v3.mp4", dir + "/" + id + ".kivo"});
+        if (!refusal.isEmpty()) {
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains(refusal), qPrintable(r.err));
+            QCOMPARE(QDir(dir).entryList(QDir::Files), (QStringList{"en.srt", "fa.vtt"}));
+            return;
+        }
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("\"subs\": [\"en\", \"fa\"]\n")));
+        QFile outEn(dir + "/" + id + ".en.vtt"), outFa(dir + "/" + id + ".fa.vtt");
+        QVERIFY(outEn.open(QIODevice::ReadOnly) && outFa.open(QIODevice::ReadOnly));
+        QCOMPARE(outEn.readAll(), QByteArray("WEBVTT\n\n00:00:00.500 --> 00:00:01.800\nHello <i>there</i>\n\n"
+                                             "00:00:02.000 --> 00:00:02.900\nSecond &amp; last\n"));
+        // Sorted, BOM gone, the voice as a prefix, the setting kept.
+        QCOMPARE(outFa.readAll(), QByteArray("WEBVTT\n\n00:00:00.000 --> 00:00:01.000\n\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\n\n"
+                                             "00:00:02.000 --> 00:00:02.500 align:start\nAna: Later\n"));
+    }
+
     // The dry run writes names as escaped fields: a name cannot forge a line of the listing.
     void dryRunEscapesNames()
     {
