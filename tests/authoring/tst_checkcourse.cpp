@@ -209,6 +209,9 @@ private slots:
         QTest::newRow("chapter past the end") << "late chapter" << "starts at 5 s, past the lesson's end";
         QTest::newRow("exam without a right answer") << "no answer" << "no right answer";
         QTest::newRow("missing image") << "missing image" << "image \"nowhere.png\": missing";
+        QTest::newRow("caption file missing") << "caption missing" << "captions fa): missing";
+        QTest::newRow("caption past the lesson") << "caption late" << "captions en): ends at 9 s, after the lesson (1 s)";
+        QTest::newRow("caption not WebVTT") << "caption garbage" << "captions en): not a WebVTT file";
         QTest::newRow("lesson linked from outside the folder") << "symlink out" << "not a file inside the content folder";
     }
     void traps()
@@ -245,6 +248,12 @@ private slots:
             exam["items"] = QJsonArray{question};
         }
         if (trap == "missing image") lesson["img"] = "nowhere.png";
+        lesson["subs"] = QJsonArray{"en", "fa"};
+        QVERIFY(WriteAll(dir + kOne + ".en.vtt", trap == "caption late"      ? "WEBVTT\n\n00:00:00.000 --> 00:00:09.000\nlate\n"
+                                                 : trap == "caption garbage" ? "<html>no</html>"
+                                                                             : "WEBVTT\n\n00:00:00.000 --> 00:00:00.900\nhi\n"));
+        if (trap != "caption missing")
+            QVERIFY(WriteAll(dir + kOne + ".fa.vtt", "WEBVTT\n\n00:00:00.000 --> 00:00:00.900\n\xD8\xB3\n"));
         if (trap == "symlink out") {
             QVERIFY(QFile::rename(dir + kOne + ".kivo", root + QStringLiteral("/outside.kivo")));
             QVERIFY(QFile::link(root + QStringLiteral("/outside.kivo"), dir + kOne + ".kivo"));

@@ -101,6 +101,7 @@ transcode = true
 [[segment.lesson]]
 name = "Talk"
 file = "rec/talk.m4a"
+captions = { en = "talk.en.srt", fa = "talk.fa.vtt" }
 
 [[segment]]
 name = "Reading and quiz"
@@ -165,6 +166,8 @@ private slots:
         figure.fill(Qt::red);
         QVERIFY(figure.save(src + QStringLiteral("/figure.png")));
         QVERIFY(WriteAll(src + QStringLiteral("/page.html"), "<p>Look:</p><p><img src=\"figure.png\"></p>"));
+        QVERIFY(WriteAll(src + QStringLiteral("/talk.en.srt"), "1\n00:00:00,000 --> 00:00:01,500\nHello\n"));
+        QVERIFY(WriteAll(src + QStringLiteral("/talk.fa.vtt"), "WEBVTT\n\n00:00:01.000 --> 00:00:02.000\n\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\n"));
         QVERIFY(WriteAll(src + QStringLiteral("/course.toml"), kOutline));
     }
 
@@ -198,6 +201,10 @@ private slots:
         const QJsonObject talk = data.at(4).toObject();
         QCOMPARE(talk.value("size").toArray().at(1).toInt(), 0);  // audio has no low variant
         QCOMPARE(talk.value("cdn").toArray(), (QJsonArray{3, 0}));
+        QCOMPARE(talk.value("subs").toArray(), (QJsonArray{"en", "fa"}));
+        QCOMPARE(ReadAll(contentDir + talk.value("_id").toString() + ".en.vtt"),
+                 QByteArray("WEBVTT\n\n00:00:00.000 --> 00:00:01.500\nHello\n"));
+        QVERIFY(QFile::exists(contentDir + talk.value("_id").toString() + ".fa.vtt"));
         const QJsonObject page = data.at(6).toObject();
         QVERIFY(page.value("text").toString().contains(QStringLiteral("src=\"/img/")));
         const QString figure = page.value("imgs").toArray().at(0).toString();
@@ -265,7 +272,8 @@ private slots:
         const QMap<QString, QString> ids = Ids(json);
         QByteArray outline = kOutline;
         outline.replace("name = \"Screen\"\nfile = \"rec/screen.mkv\"\n", "name = \"Screen, renamed\"\nfile = \"rec/screen.mkv\"\n");
-        const QByteArray talk1 = "[[segment.lesson]]\nname = \"Talk\"\nfile = \"rec/talk.m4a\"\n\n";
+        const QByteArray talk1 = "[[segment.lesson]]\nname = \"Talk\"\nfile = \"rec/talk.m4a\"\n"
+                                 "captions = { en = \"talk.en.srt\", fa = \"talk.fa.vtt\" }\n\n";
         QVERIFY(outline.contains(talk1));
         outline.replace(talk1, "");
         outline.replace("[[segment.lesson]]\nname = \"Camera\"\n", talk1 + "[[segment.lesson]]\nname = \"Camera\"\n");
@@ -295,13 +303,18 @@ private slots:
         QTest::newRow("chapter after the end") << QByteArray("at = \"0:02\"") << QByteArray("at = \"0:09\"")
                                                << ":18: chapter \"Middle\" starts at 9 s, after the end";
         QTest::newRow("exam without a right answer") << QByteArray("answer = \"Four\"\n") << QByteArray()
-                                                     << ":45: question \"Two and two?\" has no right answer";
+                                                     << ":46: question \"Two and two?\" has no right answer";
         QTest::newRow("duplicate names in a segment") << QByteArray("name = \"Phone\"") << QByteArray("name = \"Screen\"")
                                                       << ":24: a second item named \"Screen\"";
         QTest::newRow("unknown key") << QByteArray("pass_percent = 50") << QByteArray("pass_procent = 50")
-                                     << ":43: unknown key \"pass_procent\"";
+                                     << ":44: unknown key \"pass_procent\"";
         QTest::newRow("B-frames without transcode") << QByteArray("transcode = true\nchapters")
                                                     << QByteArray("chapters") << ":14: the video of";
+        QTest::newRow("caption file that does not parse") << QByteArray("fa = \"talk.fa.vtt\"") << QByteArray("fa = \"page.html\"")
+                                                          << ":32: captions page.html: line 1: bad timestamp";
+        QTest::newRow("caption language that is not a tag") << QByteArray("fa = \"talk.fa.vtt\"")
+                                                             << QByteArray("farsi-language = \"talk.fa.vtt\"")
+                                                             << ":32: \"farsi-language\" is not a language tag";
         QTest::newRow("not TOML") << QByteArray("[course]") << QByteArray("[course") << ":2:";
     }
     void refusals()
@@ -317,7 +330,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(WriteAll(dir + QStringLiteral("/course.toml"), outline));
         QVERIFY(QFile::link(src + QStringLiteral("/rec"), dir + QStringLiteral("/rec")));
-        for (const char* f : {"cover.png", "figure.png", "page.html"})
+        for (const char* f : {"cover.png", "figure.png", "page.html", "talk.en.srt", "talk.fa.vtt"})
             QVERIFY(QFile::copy(src + QLatin1Char('/') + f, dir + QLatin1Char('/') + f));
         const QString out = tmp.filePath(QStringLiteral("refused-out"));
         const Run r = Exec(QStringLiteral(KIVOTOOL), {"course", "build", dir + "/course.toml", out});
