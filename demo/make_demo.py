@@ -28,7 +28,7 @@ import zlib
 from concurrent.futures import ThreadPoolExecutor
 
 # Raise when the tree's content changes, so older trees are rebuilt.
-VERSION = "5"
+VERSION = "6"
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LOOP_SECONDS = 10    # encode this much and repeat it: long recordings stay cheap to make
@@ -36,6 +36,45 @@ LOOP_SECONDS = 10    # encode this much and repeat it: long recordings stay chea
 # The recordings the outline names: file, seconds, audio only.
 RECORDINGS = [("welcome.mp4", 45, False), ("talk.m4a", 40, True), ("controls.mp4", 75, False),
               ("downloads.mp4", 60, False)]
+
+# Caption lines per caption file; each is shown for five seconds, in turn, to the lesson's end.
+CAPTIONS = {
+    "welcome.en.vtt": ("vtt", 45, [
+        "Welcome to Orvaplayer.", "A course is a list of segments.",
+        "Each segment holds lessons, pages and quizzes.", "Pick a lesson to play it."]),
+    "welcome.fa.srt": ("srt", 45, [
+        "\u0628\u0647 \u0627\u0648\u0631\u0648\u0627\u067e\u0644\u06cc\u0631 \u062e\u0648\u0634 \u0622\u0645\u062f\u06cc\u062f.",
+        "\u0647\u0631 \u062f\u0648\u0631\u0647 \u0627\u0632 \u0686\u0646\u062f \u0628\u062e\u0634 \u0633\u0627\u062e\u062a\u0647 \u0634\u062f\u0647 \u0627\u0633\u062a.",
+        "\u0628\u0631\u0627\u06cc \u067e\u062e\u0634\u060c \u06cc\u06a9 \u062f\u0631\u0633 \u0631\u0627 \u0627\u0646\u062a\u062e\u0627\u0628 \u06a9\u0646\u06cc\u062f."]),
+    "talk.en.vtt": ("vtt", 40, [
+        "Audio lessons play with their own picture.", "They keep playing while you do other things.",
+        "Chapters work here too."]),
+    "controls.en.vtt": ("vtt", 75, [
+        "Space pauses and plays.", "The arrows seek by a few seconds.",
+        "Click the time line to jump.", "Change the speed from the menu."]),
+    "downloads.en.vtt": ("vtt", 60, [
+        "Queue lessons in the download list.", "Set a window for night downloads.",
+        "Downloaded lessons play offline."]),
+}
+
+
+def clock(ms, comma):
+    text = "%02d:%02d:%02d.%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
+    return text.replace(".", ",") if comma else text
+
+
+def write_captions(folder):
+    for name, (kind, seconds, lines) in CAPTIONS.items():
+        blocks = []
+        for n, start in enumerate(range(0, seconds, 5)):
+            end = min(start + 5, seconds) * 1000 - 200
+            timing = "%s --> %s" % (clock(start * 1000, kind == "srt"), clock(end, kind == "srt"))
+            text = lines[n % len(lines)]
+            blocks.append(("%d\n" % (n + 1) if kind == "srt" else "") + timing + "\n" + text + "\n")
+        head = "" if kind == "srt" else "WEBVTT\n\n"
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write(head + "\n".join(blocks))
+
 
 PAGE = (
     "<p>Text lessons are short pages with pictures. This one shows how a course "
@@ -182,7 +221,7 @@ def run(command):
 
 def make_sources(kivotool, folder):
     """The recordings, pictures and page the outline names, beside a copy of it."""
-    for sub in ("recordings", "pictures", "pages"):
+    for sub in ("recordings", "pictures", "pages", "captions"):
         os.makedirs(os.path.join(folder, sub))
     shutil.copy(os.path.join(HERE, "course.toml"), os.path.join(folder, "course.toml"))
     shutil.copy(os.path.join(HERE, "course.ids.toml"), os.path.join(folder, "course.ids.toml"))
@@ -191,6 +230,7 @@ def make_sources(kivotool, folder):
         write_png(os.path.join(folder, sub, name), width, height, pixel)
     with open(os.path.join(folder, "pages", "reading.html"), "w", encoding="utf-8") as f:
         f.write(PAGE)
+    write_captions(os.path.join(folder, "captions"))
     jobs = []
     for name, seconds, audio in RECORDINGS:
         command = [kivotool, "gen", "--duration", str(seconds), "--loop", str(LOOP_SECONDS)]
