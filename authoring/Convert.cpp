@@ -3,6 +3,8 @@
 #include "Encode.h"
 
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -135,7 +137,10 @@ class VideoTranscoder {
 
 class AudioTranscoder {
  public:
-  explicit AudioTranscoder(AVStream* st) : st_(st), dec_(OpenDecoder(st, 0)) {
+  // padStartUs/padEndUs (on the input's clock): when pad is set, silence fills the lesson's
+  // audio from padStartUs to the first sample and from the last sample to padEndUs.
+  AudioTranscoder(AVStream* st, bool pad, int64_t padStartUs, int64_t padEndUs)
+      : st_(st), dec_(OpenDecoder(st, 0)), pad_(pad) {
     int rate = st->codecpar->sample_rate;
     if (rate > 65535 || !(rate == 48000 || rate == 44100 || rate == 32000 || rate == 24000 || rate == 22050 ||
                           rate == 16000 || rate == 12000 || rate == 11025 || rate == 8000))
@@ -149,6 +154,8 @@ class AudioTranscoder {
     chunk_->nb_samples = enc_->frame_size;
     Check(av_channel_layout_copy(&chunk_->ch_layout, &enc_->ch_layout), "out of memory");
     Check(av_frame_get_buffer(chunk_.get(), 0), "out of memory");
+    padStart_ = av_rescale_q(padStartUs, kMicros, {1, rate});
+    padEnd_ = av_rescale_q(padEndUs, kMicros, {1, rate});
   }
   const AVCodecContext* Encoder() const { return enc_.get(); }
 
@@ -156,12 +163,20 @@ class AudioTranscoder {
     Decode(dec_.get(), p, decoded_.get(), [&](AVFrame* f) { Frame(f, out); });
     if (p) return;
     if (swr_) Resample(nullptr, out);
+    if (pad_ && started_) Silence(padEnd_ - (next_ + av_audio_fifo_size(fifo_.get())));
     Emit(true, out);
     EncodeFrame(enc_.get(), nullptr, out);
   }
 
  private:
   void Frame(AVFrame* f, const PacketFn& out) {
+    // A stream may change its layout, rate or sample format midway (joined recordings): the
+    // old resampler is drained and a new one made for the new configuration.
+    if (swr_ && (av_channel_layout_compare(&f->ch_layout, &inLayout_) != 0 || f->sample_rate != inRate_ ||
+                 f->format != inFormat_)) {
+      Resample(nullptr, out);
+      swr_.reset();
+    }
     if (!swr_) {
       SwrContext* s = nullptr;
       Check(swr_alloc_set_opts2(&s, &enc_->ch_layout, AV_SAMPLE_FMT_FLTP, enc_->sample_rate, &f->ch_layout,
@@ -169,10 +184,39 @@ class AudioTranscoder {
             "cannot convert the audio");
       swr_.reset(s);
       Check(swr_init(s), "cannot convert the audio");
+      Check(av_channel_layout_copy(&inLayout_, &f->ch_layout), "out of memory");
+      inRate_ = f->sample_rate;
+      inFormat_ = f->format;
+    }
+    if (!started_) {
+      started_ = true;
       const int64_t t = f->best_effort_timestamp;
       next_ = t == AV_NOPTS_VALUE ? 0 : av_rescale_q(t, st_->time_base, {1, enc_->sample_rate});
+      if (pad_ && padStart_ < next_) {
+        const int64_t gap = next_ - padStart_;
+        next_ = padStart_;
+        Silence(gap);
+      }
     }
     Resample(f, out);
+  }
+
+  // Adds n samples of silence to the queue.
+  void Silence(int64_t n) {
+    if (n <= 0) return;
+    FramePtr quiet = MakeFrame();
+    quiet->format = AV_SAMPLE_FMT_FLTP;
+    quiet->nb_samples = int(std::min<int64_t>(n, 1 << 16));
+    Check(av_channel_layout_copy(&quiet->ch_layout, &enc_->ch_layout), "out of memory");
+    Check(av_frame_get_buffer(quiet.get(), 0), "out of memory");
+    av_samples_set_silence(quiet->extended_data, 0, quiet->nb_samples, quiet->ch_layout.nb_channels,
+                           AV_SAMPLE_FMT_FLTP);
+    while (n > 0) {
+      const int k = int(std::min<int64_t>(n, quiet->nb_samples));
+      if (av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(quiet->extended_data), k) < k)
+        throw Error("out of memory");
+      n -= k;
+    }
   }
 
   void Resample(const AVFrame* f, const PacketFn& out) {
@@ -203,12 +247,22 @@ class AudioTranscoder {
     }
   }
 
+  struct LayoutFreer {
+    AVChannelLayout* layout;
+    ~LayoutFreer() { av_channel_layout_uninit(layout); }
+  };
+
   AVStream* st_;
   CodecPtr dec_, enc_;
   SwrPtr swr_;
+  AVChannelLayout inLayout_{};
+  LayoutFreer inLayoutFreer_{&inLayout_};
+  int inRate_ = 0, inFormat_ = -1;
   FifoPtr fifo_;
   FramePtr decoded_ = MakeFrame(), chunk_ = MakeFrame();
   int64_t next_ = 0;
+  bool pad_ = false, started_ = false;
+  int64_t padStart_ = 0, padEnd_ = 0;  // in output samples
 };
 
 
@@ -333,29 +387,34 @@ void Decide(AVFormatContext* in, int ai, int vi, const ConvertOptions& o, Conver
   }
 
   if (ast) {
+    // Until the packets are read; then the length is what the audio itself holds.
     p.seconds = AnnouncedSeconds(in, ast);
-    if (p.seconds >= 0 && p.seconds < kShortest)
-      Refuse(p, p.audio, "shorter than one second", ShortMessage(name, p.seconds));
   }
 }
 
+// The name is a local file, whatever it looks like ("intro:part1.mp4", "pipe:0", "http:x"):
+// FFmpeg gets it behind the "file:" protocol and may open no other protocol, also not for
+// files a playlist inside it might name.
 InputPtr OpenInput(const std::string& path) {
   AVFormatContext* raw = nullptr;
-  if (const int ret = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); ret < 0)
-    throw Error("cannot open " + path + ": " + AvErrorText(ret));
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int ret = avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (ret < 0) throw Error("cannot open " + path + ": " + AvErrorText(ret));
   InputPtr in(raw);
   Check(avformat_find_stream_info(raw, nullptr), "cannot read the streams of " + path);
   return in;
 }
 
-// Tracks one time per video packet, which needs decode order to be display order.
+// Tracks one time per video packet, which needs decode order to be display order: the
+// presentation times must rise in decode order. A presentation time a constant step after
+// the decode time (as some muxers write without any reordering) is fine.
 class OrderCheck {
  public:
   bool Fine(const AVPacket* p) {
     const int64_t t = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
-    if ((p->pts != AV_NOPTS_VALUE && p->dts != AV_NOPTS_VALUE && p->pts != p->dts) ||
-        (t != AV_NOPTS_VALUE && last_ != AV_NOPTS_VALUE && t <= last_))
-      return false;
+    if (t != AV_NOPTS_VALUE && last_ != AV_NOPTS_VALUE && t <= last_) return false;
     if (t != AV_NOPTS_VALUE) last_ = t;
     return true;
   }
@@ -364,20 +423,124 @@ class OrderCheck {
   int64_t last_ = AV_NOPTS_VALUE;
 };
 
-// The span the audio packets cover, on the input's clock.
-class AudioSpan {
+// The span a stream's packets cover on the input's clock, and the sum of their durations.
+class StreamSpan {
  public:
+  explicit StreamSpan(const AVStream* st) : tb_(st ? st->time_base : AVRational{1, 1}) {
+    if (st && st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && st->codecpar->sample_rate > 0) {
+      const int frame = st->codecpar->frame_size > 0 ? st->codecpar->frame_size : 1024;
+      fallback_ = av_rescale_q(frame, {1, st->codecpar->sample_rate}, tb_);
+    } else if (st) {
+      const AVRational fps = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+      if (fps.num > 0 && fps.den > 0) fallback_ = av_rescale_q(1, av_inv_q(fps), tb_);
+    }
+  }
   void Add(const AVPacket* p) {
     const int64_t t = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
     if (t == AV_NOPTS_VALUE) return;
+    const int64_t d = p->duration > 0 ? p->duration : fallback_;
     first_ = first_ == AV_NOPTS_VALUE ? t : std::min(first_, t);
-    end_ = end_ == AV_NOPTS_VALUE ? t + std::max<int64_t>(p->duration, 0) : std::max(end_, t + p->duration);
+    end_ = end_ == AV_NOPTS_VALUE ? t + d : std::max(end_, t + d);
+    sum_ += d;
   }
-  double Seconds(AVRational tb) const { return first_ == AV_NOPTS_VALUE ? -1 : (end_ - first_) * av_q2d(tb); }
+  bool Empty() const { return first_ == AV_NOPTS_VALUE; }
+  double Seconds() const { return Empty() ? -1 : (end_ - first_) * av_q2d(tb_); }
+  int64_t StartUs() const { return Empty() ? 0 : av_rescale_q(first_, tb_, kMicros); }
+  int64_t EndUs() const { return Empty() ? 0 : av_rescale_q(end_, tb_, kMicros); }
+  int64_t ContentUs() const { return av_rescale_q(sum_, tb_, kMicros); }
+  int64_t FrameUs() const { return av_rescale_q(fallback_, tb_, kMicros); }
 
  private:
-  int64_t first_ = AV_NOPTS_VALUE, end_ = AV_NOPTS_VALUE;
+  AVRational tb_;
+  int64_t fallback_ = 0;
+  int64_t first_ = AV_NOPTS_VALUE, end_ = AV_NOPTS_VALUE, sum_ = 0;
 };
+
+// Notices an AAC configuration that changes midway (recordings joined at another rate or
+// channel count): from ADTS headers, and from new decoder configurations between packets.
+class AudioConfigWatch {
+ public:
+  explicit AudioConfigWatch(const AVCodecParameters* par)
+      : rate_(par->sample_rate), channels_(par->ch_layout.nb_channels) {}
+  bool Changed(const AVPacket* p) {
+    size_t size = 0;
+    if (av_packet_get_side_data(p, AV_PKT_DATA_PARAM_CHANGE, &size)) return true;
+    // An ADTS header (sync word, layer 0) whose frame length is the packet's own: damaged
+    // packets at a seam do not count.
+    if (p->size >= 7 && p->data[0] == 0xFF && (p->data[1] & 0xF6) == 0xF0 &&
+        ((p->data[3] & 3) << 11 | p->data[4] << 3 | p->data[5] >> 5) == p->size) {
+      static const int kRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
+                                     16000, 12000, 11025, 8000,  7350,  0,     0,     0};
+      const int rate = kRates[(p->data[2] >> 2) & 0xF];
+      const int channels = (p->data[2] & 1) << 2 | p->data[3] >> 6;
+      if (adts_ < 0) adts_ = rate << 3 | channels;
+      else if (adts_ != (rate << 3 | channels)) return true;
+    }
+    return false;
+  }
+  int Rate() const { return rate_; }
+  int Channels() const { return channels_; }
+
+ private:
+  int rate_, channels_;
+  int adts_ = -1;
+};
+
+std::string Secs(int64_t us) { return Seconds(us / 1e6); }
+
+// The checks that need every packet: the audio's own length and gaps, the video's span
+// against the audio's, a changing audio configuration.
+void CheckTiming(ConvertPlan& p, const StreamSpan& audio, const StreamSpan& video, bool configChanged,
+                 const ConvertOptions& o) {
+  const std::string& name = p.input;
+  if (audio.Empty()) return;
+  p.audioStartUs = audio.StartUs();
+  p.audioEndUs = audio.EndUs();
+  p.audioContentUs = audio.ContentUs();
+  // What the audio packets hold; a container's own figure only when it is smaller (an MP4 edit
+  // list that trims the encoder's start-up samples), never when it is larger.
+  p.seconds = p.seconds >= 0 ? std::min(p.seconds, p.audioContentUs / 1e6) : p.audioContentUs / 1e6;
+  // Joined recordings whose clocks jump: the packets hold far less than the time they span.
+  const int64_t span = p.audioEndUs - p.audioStartUs;
+  if (span > p.audioContentUs + p.audioContentUs / 33 + 100000)
+    Refuse(p, p.audio, "gaps in the audio's timeline",
+           "the audio of " + name + " holds " + Secs(p.audioContentUs) + " s but spans " + Secs(span) +
+               " s: its timeline has gaps (joined recordings?); join or cut them again so that the "
+               "timeline runs without jumps");
+  if (configChanged && p.audio.action == "copy")
+    Refuse(p, p.audio, "configuration changes midway; --transcode re-encodes it",
+           "the audio of " + name + " changes its sample rate or channels midway, which a lesson cannot "
+           "announce; use --transcode to re-encode it");
+  if (!video.Empty()) {
+    p.videoStartUs = video.StartUs();
+    p.videoEndUs = video.EndUs();
+    // Pictures before the first audio packet all get the lesson's first time, so at most one
+    // frame may come before it. At the end, a little video past the audio is ordinary (the
+    // writer drops the frames that would pile up there), but not more than half a second.
+    const int64_t frameUs = std::max<int64_t>(1, video.FrameUs());
+    const bool early = p.videoStartUs < p.audioStartUs - frameUs;
+    const bool late = p.videoEndUs > p.audioEndUs + 500000;
+    if (early || late) {
+      if (o.transcode) {
+        p.pad = true;
+        p.padStartUs = std::min(p.audioStartUs, p.videoStartUs);
+        p.padEndUs = std::max(p.audioEndUs, p.videoEndUs);
+        p.seconds = (p.padEndUs - p.padStartUs) / 1e6;
+        if (p.audio.action == "encode") p.audio.why += "; padded with silence to the video's span";
+      } else {
+        const std::string where = early && late ? "starts before and runs past"
+                                  : early      ? "starts before"
+                                               : "runs past";
+        Refuse(p, p.video, "video " + where + " the audio; --transcode pads the audio with silence",
+               "the video of " + name + " (" + Secs(p.videoStartUs) + " s to " + Secs(p.videoEndUs) + " s) " +
+                   where + " its audio (" + Secs(p.audioStartUs) + " s to " + Secs(p.audioEndUs) +
+                   " s), so its pictures would pile up at one time in a lesson; use --transcode to pad the "
+                   "audio with silence");
+      }
+    }
+  }
+  if (p.seconds < kShortest) Refuse(p, p.audio, "shorter than one second", ShortMessage(name, p.seconds));
+}
 
 }  // namespace
 
@@ -398,8 +561,10 @@ ConvertPlan Inspect(const std::string& inPath, const ConvertOptions& o) {
   Decide(raw, ai, vi, o, p);
 
   OrderCheck order;
-  AudioSpan span;
-  bool bframes = false;
+  StreamSpan audioSpan(ai >= 0 ? raw->streams[ai] : nullptr), videoSpan(vi >= 0 ? raw->streams[vi] : nullptr);
+  std::unique_ptr<AudioConfigWatch> watch;
+  if (ai >= 0) watch = std::make_unique<AudioConfigWatch>(raw->streams[ai]->codecpar);
+  bool bframes = false, configChanged = false;
   PacketPtr packet = MakePacket();
   for (;;) {
     const int ret = av_read_frame(raw, packet.get());
@@ -408,8 +573,14 @@ ConvertPlan Inspect(const std::string& inPath, const ConvertOptions& o) {
       if (p.refusal.empty()) p.refusal = "cannot read " + inPath + ": " + AvErrorText(ret);
       break;
     }
-    if (packet->stream_index == vi && !order.Fine(packet.get())) bframes = true;
-    if (packet->stream_index == ai) span.Add(packet.get());
+    if (packet->stream_index == vi) {
+      if (!order.Fine(packet.get())) bframes = true;
+      videoSpan.Add(packet.get());
+    }
+    if (packet->stream_index == ai) {
+      audioSpan.Add(packet.get());
+      configChanged = configChanged || watch->Changed(packet.get());
+    }
     av_packet_unref(packet.get());
   }
   if (vi >= 0) {
@@ -417,16 +588,30 @@ ConvertPlan Inspect(const std::string& inPath, const ConvertOptions& o) {
     if (bframes && p.video.action == "copy")
       Refuse(p, p.video, "B-frames; --transcode re-encodes without them", BFramesMessage(inPath));
   }
-  if (ai >= 0 && p.seconds < 0) {
-    p.seconds = span.Seconds(raw->streams[ai]->time_base);
-    if (p.seconds >= 0 && p.seconds < kShortest)
-      Refuse(p, p.audio, "shorter than one second", ShortMessage(inPath, p.seconds));
-  }
+  if (ai >= 0) CheckTiming(p, audioSpan, videoSpan, configChanged, o);
   return p;
 }
 
+std::string EscapeField(const std::string& text) {
+  std::string out;
+  for (const unsigned char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
 void PrintPlan(const ConvertPlan& p, std::ostream& out) {
-  out << "input\t" << p.input << "\n";
+  out << "input\t" << EscapeField(p.input) << "\n";
   if (p.opened) {
     out << "length\t" << (p.seconds >= 0 ? Seconds(p.seconds) : std::string("unknown")) << "\n";
     out << "audio\t" << p.audio.action;
@@ -446,18 +631,30 @@ void PrintPlan(const ConvertPlan& p, std::ostream& out) {
     out << "\n";
   }
   if (p.refusal.empty()) out << "verdict\tconvert\n";
-  else out << "verdict\trefuse\t" << p.refusal << "\n";
+  else out << "verdict\trefuse\t" << EscapeField(p.refusal) << "\n";
 }
 
+namespace {
+
+// True when both names are the same file (also through links or another spelling).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 ConvertResult Convert(const std::string& inPath, const std::string& outPath, const ConvertOptions& o) {
+  if (outPath == inPath || SameFile(inPath, outPath) || SameFile(inPath, outPath + ".part"))
+    throw Error("the output " + outPath + " is the input; name another output file");
+  // One reading pass first: the timing and configuration checks need every packet, and
+  // nothing is written for an input that would be refused.
+  const ConvertPlan plan = Inspect(inPath, o);
+  if (!plan.refusal.empty()) throw Error(plan.refusal);
   InputPtr in = OpenInput(inPath);
   AVFormatContext* raw = in.get();
   const int ai = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   const int vi = FindVideo(raw);
-  ConvertPlan plan;
-  plan.input = inPath;
-  Decide(raw, ai, vi, o, plan);
-  if (!plan.refusal.empty()) throw Error(plan.refusal);
   AVStream* ast = raw->streams[ai];
   AVStream* vst = vi >= 0 ? raw->streams[vi] : nullptr;
   const bool copyAudio = plan.audio.action == "copy";
@@ -485,7 +682,7 @@ ConvertResult Convert(const std::string& inPath, const std::string& outPath, con
     audioParams = b->par_out;
     audioTb = b->time_base_out;
   } else {
-    audio = std::make_unique<AudioTranscoder>(ast);
+    audio = std::make_unique<AudioTranscoder>(ast, plan.pad, plan.padStartUs, plan.padEndUs);
     apar = ParamsOf(audio->Encoder());
     audioParams = apar.get();
     audioTb = audio->Encoder()->time_base;
@@ -512,7 +709,7 @@ ConvertResult Convert(const std::string& inPath, const std::string& outPath, con
     }
   };
   OrderCheck order;
-  AudioSpan span;
+  AudioConfigWatch watch(ast->codecpar);
   PacketPtr input = MakePacket();
   for (;;) {
     const int ret = av_read_frame(raw, input.get());
@@ -520,7 +717,9 @@ ConvertResult Convert(const std::string& inPath, const std::string& outPath, con
     if (ret < 0) throw Error("cannot read " + inPath + ": " + AvErrorText(ret));
     AVPacket* p = input.get();
     if (p->stream_index == ai) {
-      span.Add(p);
+      if (copyAudio && watch.Changed(p))
+        throw Error("the audio of " + inPath + " changes its sample rate or channels midway, which a lesson "
+                    "cannot announce; use --transcode to re-encode it");
       copyAudio ? filterAudio(p) : audio->Packet(p, toAudio);
     } else if (p->stream_index == vi && video) {
       video->Packet(p, toVideo);
@@ -529,11 +728,6 @@ ConvertResult Convert(const std::string& inPath, const std::string& outPath, con
       sink.Video(p);
     }
     av_packet_unref(p);
-  }
-  // Containers that do not announce a length are measured by their packets.
-  if (plan.seconds < 0) {
-    const double seconds = span.Seconds(ast->time_base);
-    if (seconds >= 0 && seconds < kShortest) throw Error(ShortMessage(inPath, seconds));
   }
   if (copyAudio) filterAudio(nullptr);
   else audio->Packet(nullptr, toAudio);

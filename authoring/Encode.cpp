@@ -6,6 +6,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -83,6 +86,10 @@ void KivoSink::Begin(const AVCodecParameters* a, AVRational atb, const AVCodecPa
   audio_.extradata.assign(a->extradata, a->extradata + a->extradata_size);
   audio_.channels = a->ch_layout.nb_channels;
   audio_.sampleRate = a->sample_rate;
+  // Refused before any work is done: the header has 16 bits for the rate.
+  if (audio_.sampleRate > 65535)
+    throw Error("a lesson cannot announce " + std::to_string(audio_.sampleRate) +
+                " audio samples per second (at most 65535)");
   if (!v) return;
   hasVideo_ = true;
   videoTb_ = vtb;
@@ -170,7 +177,7 @@ MuxSink::MuxSink(std::string path) : path_(std::move(path)) {}
 MuxSink::~MuxSink() {
   if (out_ && !finished_) {
     out_.reset();
-    std::remove(path_.c_str());
+    std::remove(Part().c_str());
   }
 }
 
@@ -205,7 +212,9 @@ void MuxSink::Begin(const AVCodecParameters* a, AVRational atb, const AVCodecPar
     for (const auto& [key, value] : tags_) av_dict_set(&st->metadata, key.c_str(), value.c_str(), 0);
   }
   if (!(raw->oformat->flags & AVFMT_NOFILE))
-    Check(avio_open(&raw->pb, path_.c_str(), AVIO_FLAG_WRITE), "cannot create " + path_);
+    // Only ever a local file (never a protocol the name might spell), written beside the
+    // final name and renamed when finished.
+    Check(avio_open(&raw->pb, ("file:" + Part()).c_str(), AVIO_FLAG_WRITE), "cannot create " + Part());
   Check(avformat_write_header(raw, nullptr), "cannot write " + path_);
 }
 
@@ -223,7 +232,14 @@ void MuxSink::Video(AVPacket* p) { Write(p, videoIndex_, videoTb_); }
 
 void MuxSink::Finish() {
   Check(av_write_trailer(out_.get()), "cannot finish " + path_);
-  if (!(out_->oformat->flags & AVFMT_NOFILE)) Check(avio_closep(&out_->pb), "cannot write " + path_);
+  if (!(out_->oformat->flags & AVFMT_NOFILE)) {
+    Check(avio_closep(&out_->pb), "cannot write " + path_);
+    const int fd = open(Part().c_str(), O_RDONLY);
+    const bool synced = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    if (!synced) throw Error("cannot write " + Part() + " (disk full?)");
+    CommitFile(Part(), path_);
+  }
   finished_ = true;
 }
 

@@ -87,7 +87,7 @@ class KivoSink : public PacketSink {
 class MuxSink : public PacketSink {
  public:
   explicit MuxSink(std::string path);
-  ~MuxSink() override;  // removes an unfinished file
+  ~MuxSink() override;  // removes an unfinished file (written as path + ".part", renamed by Finish)
   void Begin(const AVCodecParameters* audio, AVRational audioTimeBase,
              const AVCodecParameters* video, AVRational videoTimeBase) override;
   void Audio(AVPacket* packet) override;
@@ -99,6 +99,7 @@ class MuxSink : public PacketSink {
 
  private:
   void Write(AVPacket* packet, int stream, AVRational tb);
+  std::string Part() const { return path_ + ".part"; }
   std::vector<int32_t> matrix_;
   std::vector<std::pair<std::string, std::string>> tags_;
   std::string path_;

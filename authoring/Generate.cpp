@@ -267,7 +267,7 @@ GenResult Generate(const GenOptions& o, PacketSink& sink) {
   const int frameSize = aenc ? aenc->frame_size : 1;
   const int64_t cycleAudio = aenc ? std::max<int64_t>(1, std::llround(cycleSeconds * o.sampleRate / frameSize)) : 0;
   std::vector<PacketPtr> videoCycle, audioCycle;
-  synth.Run(cycleFrames, (cycleAudio + 2) * frameSize,
+  synth.Run(cycleFrames, aenc ? (cycleAudio + 2) * frameSize : 0,
             [&](AVPacket* p) { videoCycle.push_back(Clone(p)); },
             [&](AVPacket* p) { audioCycle.push_back(Clone(p)); });
   if (int64_t(videoCycle.size()) < cycleFrames || int64_t(audioCycle.size()) < (aenc ? cycleAudio + 1 : 0))

@@ -2,6 +2,7 @@
 
 #include "Av.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,18 @@ void PutBlob(std::vector<uint8_t>& out, const std::vector<uint8_t>& blob, const 
 }
 
 }  // namespace
+
+void CommitFile(const std::string& part, const std::string& path) {
+  if (std::rename(part.c_str(), path.c_str()) != 0) throw Error("cannot rename " + part + " to " + path);
+  // The rename itself reaches the disk with its folder.
+  const std::string::size_type slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
 
 uint32_t ChooseDuration(int64_t spanUs, uint32_t audioPackets) {
   if (audioPackets == 0) return 1;
@@ -116,22 +129,32 @@ void KivoWriter::Write(const std::string& path) {
   if (hasVideo_ && video_.empty()) throw Error("the video stream has no packets");
   if (audioInfo_.channels < 1 || audioInfo_.sampleRate < 1) throw Error("the audio stream has no channel count or sample rate");
 
+  // Pictures after the last audio packet would all get the lesson's last time: the first of
+  // them is kept, the rest (the very end of the video, nothing depends on them) are dropped.
+  const auto pastAudio = std::upper_bound(video_.begin(), video_.end(), audio_.back().timeUs,
+                                          [](int64_t t, const Packet& v) { return t < v.timeUs; });
+  if (pastAudio != video_.end()) video_.erase(pastAudio + 1, video_.end());
   const uint32_t na = uint32_t(audio_.size());
   int64_t last = lastAudioDurationUs_;
   if (last <= 0 && na > 1) last = (audio_.back().timeUs - audio_.front().timeUs) / (na - 1);
   duration_ = ChooseDuration(audio_.back().timeUs - audio_.front().timeUs + last, na);
   gridUs_ = int64_t(duration_) * 1000000 / na;
 
+  // The lesson is written beside its final name and renamed only once it is complete and on
+  // disk: a failed or killed write never leaves a cut-off lesson, nor removes a good one.
+  const std::string part = path + ".part";
   std::vector<char> buffer(1 << 20);  // declared first: it must outlive the stream
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(path.c_str(), "wb"));
-  if (!out) throw Error("cannot create " + path);
+  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(part.c_str(), "wb"));
+  if (!out) throw Error("cannot create " + part);
   std::setvbuf(out.get(), buffer.data(), _IOFBF, buffer.size());
   try {
     WriteTo(out.get());
-    if (std::fclose(out.release()) != 0) throw Error("cannot write " + path + " (disk full?)");
+    if (fsync(fileno(out.get())) != 0) throw Error("cannot write " + part + " (disk full?)");
+    if (std::fclose(out.release()) != 0) throw Error("cannot write " + part + " (disk full?)");
+    CommitFile(part, path);
   } catch (...) {
     out.reset();
-    std::remove(path.c_str());
+    std::remove(part.c_str());
     throw;
   }
 }

@@ -34,6 +34,10 @@ struct KivoVideo {
   int height = 0;
 };
 
+// Moves a finished file written under `part` (already flushed to disk) to `path` in one
+// step and makes the rename durable; throws orva::Error when the rename fails.
+void CommitFile(const std::string& part, const std::string& path);
+
 // The whole-second duration (at least 1) whose grid step duration*1000000/na (truncated)
 // comes closest to the real mean audio packet duration spanUs/na.
 uint32_t ChooseDuration(int64_t spanUs, uint32_t audioPackets);
@@ -63,7 +67,8 @@ class KivoWriter {
   size_t AudioCount() const { return audio_.size(); }
   size_t VideoCount() const { return video_.size(); }
 
-  // Writes the file; on failure throws orva::Error and leaves no file at path.
+  // Writes the file as path + ".part", flushes it to disk and renames it to path; on failure
+  // throws orva::Error, removes the part file and leaves whatever was at path untouched.
   void Write(const std::string& path);
 
   // Filled by Write(): the header's duration field and the grid step D in microseconds.

@@ -52,7 +52,7 @@ void Probe(const std::string& path, std::ostream& out) {
   const long long bytes = file.tellg();
 
   AVIOContext* io = nullptr;
-  Check(avio_open(&io, path.c_str(), AVIO_FLAG_READ), "cannot open " + path);
+  Check(avio_open(&io, ("file:" + path).c_str(), AVIO_FLAG_READ), "cannot open " + path);  // a local file only
   IoPtr pb(io);
   AVFormatContext* raw = nullptr;
   if (const int ret = kivo_open_input(&raw, io); ret < 0)

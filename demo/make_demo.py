@@ -3,8 +3,13 @@
 
     make_demo.py --kivotool PATH --out DIR [--force]
 
-DIR/courses/   the course half's folder: img/ (shared images) and demo/course.json
+The course is built by "kivotool course build" from the outline demo/course.toml (with the
+fixed identifiers of demo/course.ids.toml); this script only makes what the outline names:
+the recordings (kivotool gen), the pictures and the text page.
+
+DIR/courses/   the course half's folder: img/ (the course's pictures) and demo/course.json
 DIR/content/   the content half's folder: <lid>/<cpath>/<cid>/<mid>.kivo and <mid>L.kivo
+DIR/build/     the builder's own output (course file, report.txt) and the outline it read
 
 Idempotent: when DIR/.complete names this generator's version, nothing is done (use
 --force to build anyway). Otherwise courses/ and content/ are built in a scratch folder
@@ -13,7 +18,6 @@ message on stderr and exit status 1 (2 for a bad command line).
 """
 
 import argparse
-import json
 import os
 import shutil
 import struct
@@ -24,35 +28,64 @@ import zlib
 from concurrent.futures import ThreadPoolExecutor
 
 # Raise when the tree's content changes, so older trees are rebuilt.
-VERSION = "4"
+VERSION = "6"
 
-LID = "0d3e0c0a5e0d3e0c0a5e0001"
-CID = "0d3e0c0a5e0d3e0c0a5e0002"
-TAG = "d3e0a5e0c0de0001"
-CPATH = "0123456789abcdef0123456789abcdef01234567"
-CDOMAIN = ".cdn.orvaplayer.example"
-COURSE_FOLDER = "demo"
+HERE = os.path.dirname(os.path.abspath(__file__))
+LOOP_SECONDS = 10    # encode this much and repeat it: long recordings stay cheap to make
 
-# Media lessons: id, kind, name, seconds, chapters (name, start second).
-VIDEO_WELCOME = ("0d3e0c0a5e0d3e0c0a5e1001", "vid", "Welcome to Orvaplayer", 45,
-                 [("Introduction", 0), ("The course page", 15), ("Playing a lesson", 30)])
-AUDIO_TALK = ("0d3e0c0a5e0d3e0c0a5e1002", "aud", "Listening on the go", 40,
-              [("Why audio lessons", 0), ("Tips for listening", 20)])
-VIDEO_CONTROLS = ("0d3e0c0a5e0d3e0c0a5e1003", "vid", "Controls and chapters", 75,
-                  [("Play and pause", 0), ("The time line", 25), ("Speed and volume", 50)])
-VIDEO_DOWNLOADS = ("0d3e0c0a5e0d3e0c0a5e1004", "vid", "Downloads and offline use", 60,
-                   [("Queueing downloads", 0), ("The download window", 20),
-                    ("Offline playback", 40)])
-MEDIA = [VIDEO_WELCOME, AUDIO_TALK, VIDEO_CONTROLS, VIDEO_DOWNLOADS]
+# The recordings the outline names: file, seconds, audio only.
+RECORDINGS = [("welcome.mp4", 45, False), ("talk.m4a", 40, True), ("controls.mp4", 75, False),
+              ("downloads.mp4", 60, False)]
 
-TEXT_ID = "0d3e0c0a5e0d3e0c0a5e1005"
-HIDDEN_ID = "0d3e0c0a5e0d3e0c0a5e1006"
-EXAM_ID = "0d3e0c0a5e0d3e0c0a5e1007"
-QUESTION_IDS = ["0d3e0c0a5e0d3e0c0a5e2001", "0d3e0c0a5e0d3e0c0a5e2002",
-                "0d3e0c0a5e0d3e0c0a5e2003"]
+# Caption lines per caption file; each is shown for five seconds, in turn, to the lesson's end.
+CAPTIONS = {
+    "welcome.en.vtt": ("vtt", 45, [
+        "Welcome to Orvaplayer.", "A course is a list of segments.",
+        "Each segment holds lessons, pages and quizzes.", "Pick a lesson to play it."]),
+    "welcome.fa.srt": ("srt", 45, [
+        "\u0628\u0647 \u0627\u0648\u0631\u0648\u0627\u067e\u0644\u06cc\u0631 \u062e\u0648\u0634 \u0622\u0645\u062f\u06cc\u062f.",
+        "\u0647\u0631 \u062f\u0648\u0631\u0647 \u0627\u0632 \u0686\u0646\u062f \u0628\u062e\u0634 \u0633\u0627\u062e\u062a\u0647 \u0634\u062f\u0647 \u0627\u0633\u062a.",
+        "\u0628\u0631\u0627\u06cc \u067e\u062e\u0634\u060c \u06cc\u06a9 \u062f\u0631\u0633 \u0631\u0627 \u0627\u0646\u062a\u062e\u0627\u0628 \u06a9\u0646\u06cc\u062f."]),
+    "talk.en.vtt": ("vtt", 40, [
+        "Audio lessons play with their own picture.", "They keep playing while you do other things.",
+        "Chapters work here too."]),
+    "controls.en.vtt": ("vtt", 75, [
+        "Space pauses and plays.", "The arrows seek by a few seconds.",
+        "Click the time line to jump.", "Change the speed from the menu."]),
+    "downloads.en.vtt": ("vtt", 60, [
+        "Queue lessons in the download list.", "Set a window for night downloads.",
+        "Downloaded lessons play offline."]),
+}
 
-SERVERS_0_AND_1 = 3  # bit n: content server n holds the file
-LOOP_SECONDS = 10    # encode this much and repeat it: long lessons stay cheap to make
+
+def clock(ms, comma):
+    text = "%02d:%02d:%02d.%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
+    return text.replace(".", ",") if comma else text
+
+
+def write_captions(folder):
+    for name, (kind, seconds, lines) in CAPTIONS.items():
+        blocks = []
+        for n, start in enumerate(range(0, seconds, 5)):
+            end = min(start + 5, seconds) * 1000 - 200
+            timing = "%s --> %s" % (clock(start * 1000, kind == "srt"), clock(end, kind == "srt"))
+            text = lines[n % len(lines)]
+            blocks.append(("%d\n" % (n + 1) if kind == "srt" else "") + timing + "\n" + text + "\n")
+        head = "" if kind == "srt" else "WEBVTT\n\n"
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write(head + "\n".join(blocks))
+
+
+PAGE = (
+    "<p>Text lessons are short pages with pictures. This one shows how a course "
+    "travels from the server to your screen:<br/>\n  <img src=\"panorama.png\"></p>"
+    "<p>A wide picture like the one above shrinks to the width of the window and never grows "
+    "past its own size. Two pictures side by side share one line:</p>"
+    "<p><img src=\"diagram1.png\" width=\"400\"><img src=\"diagram2.png\" width=\"400\"></p>"
+    "<p>The course page lists the lessons; the player fetches each one while it plays, "
+    "or ahead of time from the download list. Each bar stands for one lesson you "
+    "finished. <a href=\"https://example.com/reading\">Read more</a>.</p>"
+    "<pre>Keep going!</pre>")
 
 
 class Failure(Exception):
@@ -176,7 +209,7 @@ PICTURES = [
 ]
 
 
-# ---- Media ----
+# ---- The outline's files and the build ----
 
 def run(command):
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -186,119 +219,39 @@ def run(command):
     return done.stdout
 
 
-def probe_seconds(kivotool, path):
-    for line in run([kivotool, "probe", path]).splitlines():
-        fields = line.split("\t")
-        if fields[0] == "duration_s":
-            return int(fields[1])
-    raise Failure("kivotool probe gave no duration for " + path)
-
-
-def make_media(kivotool, folder):
-    """Writes every lesson file; returns {id: (milliseconds, normal bytes, low bytes)}."""
+def make_sources(kivotool, folder):
+    """The recordings, pictures and page the outline names, beside a copy of it."""
+    for sub in ("recordings", "pictures", "pages", "captions"):
+        os.makedirs(os.path.join(folder, sub))
+    shutil.copy(os.path.join(HERE, "course.toml"), os.path.join(folder, "course.toml"))
+    shutil.copy(os.path.join(HERE, "course.ids.toml"), os.path.join(folder, "course.ids.toml"))
+    for name, width, height, pixel in PICTURES:
+        sub = "pages" if name in ("panorama.png", "diagram1.png", "diagram2.png") else "pictures"
+        write_png(os.path.join(folder, sub, name), width, height, pixel)
+    with open(os.path.join(folder, "pages", "reading.html"), "w", encoding="utf-8") as f:
+        f.write(PAGE)
+    write_captions(os.path.join(folder, "captions"))
     jobs = []
-    for mid, kind, _, seconds, _ in MEDIA:
-        base = [kivotool, "gen", "--duration", str(seconds), "--loop", str(LOOP_SECONDS)]
-        if kind == "aud":
-            jobs.append(base + ["--audio-only", os.path.join(folder, mid + ".kivo")])
-        else:
-            video = base + ["--size", "640x360", "--fps", "25"]
-            jobs.append(video + [os.path.join(folder, mid + ".kivo")])
-            jobs.append(video + ["--low", os.path.join(folder, mid + "L.kivo")])
+    for name, seconds, audio in RECORDINGS:
+        command = [kivotool, "gen", "--duration", str(seconds), "--loop", str(LOOP_SECONDS)]
+        command += ["--audio-only"] if audio else ["--size", "640x360", "--fps", "25"]
+        jobs.append(command + [os.path.join(folder, "recordings", name)])
     with ThreadPoolExecutor(max_workers=2) as pool:
         list(pool.map(run, jobs))
 
-    facts = {}
-    for mid, kind, _, seconds, _ in MEDIA:
-        normal = os.path.join(folder, mid + ".kivo")
-        low = os.path.join(folder, mid + "L.kivo")
-        real = probe_seconds(kivotool, normal)
-        if real != seconds:
-            raise Failure("%s lasts %d s, not %d s" % (normal, real, seconds))
-        facts[mid] = (real * 1000, os.path.getsize(normal),
-                      os.path.getsize(low) if kind == "vid" else 0)
-    return facts
-
-
-# ---- The course document ----
-
-def media_entry(lesson, facts, desc, img=None):
-    mid, kind, name, _, chapters = lesson
-    ms, normal, low = facts[mid]
-    entry = {
-        "type": kind, "stat": 1, "_id": mid, "name": name, "desc": desc,
-        "time": ms, "size": [normal, low],
-        "cdn": [SERVERS_0_AND_1, SERVERS_0_AND_1 if low else 0],
-        "items": [{"name": n, "time": t} for n, t in chapters],
-    }
-    if img:
-        entry["img"] = img
-    return entry
-
-
-def course_document(facts):
-    text = (
-        "<p>Text lessons are short pages with pictures. This one shows how a course "
-        "travels from the server to your screen:<br/>\n  <img src=\"/img/panorama.png\"></p>"
-        "<p>A wide picture like the one above shrinks to the width of the window and never grows "
-        "past its own size. Two pictures side by side share one line:</p>"
-        "<p><img src=\"/img/diagram1.png\" width=\"400\"><img src=\"/img/diagram2.png\" width=\"400\"></p>"
-        "<p>The course page lists the lessons; the player fetches each one while it plays, "
-        "or ahead of time from the download list. Each bar stands for one lesson you "
-        "finished. <a href=\"https://example.com/reading\">Read more</a>.</p>"
-        "<pre>Keep going!</pre>")
-    data = [
-        {"type": "seg", "stat": 1, "name": "Welcome",
-         "desc": "<p>Start here: a short tour of the player.</p>"},
-        media_entry(VIDEO_WELCOME, facts, "<p>What Orvaplayer does and how a course is laid out.</p>"),
-        media_entry(AUDIO_TALK, facts, "<p>An audio lesson shows its own picture while it plays.</p>",
-                    img="audio.png"),
-        {"type": "seg", "stat": 1, "name": "Using the player",
-         "desc": "<p>The controls, the time line with its chapters, and text lessons.</p>"},
-        media_entry(VIDEO_CONTROLS, facts, "<p>Pause, seek, change the speed and the volume.</p>"),
-        {"type": "txt", "stat": 1, "_id": TEXT_ID, "name": "Reading a text lesson",
-         "desc": "<p>About three minutes of reading.</p>", "time": 3, "text": text,
-         "imgs": ["panorama.png", "diagram1.png", "diagram2.png"]},
-        # Not published: the player must not show it, and no number is taken.
-        {"type": "txt", "stat": 0, "_id": HIDDEN_ID, "name": "Draft notes (not published)",
-         "time": 1, "text": "<p>If you can read this, hiding does not work.</p>"},
-        {"type": "exm", "stat": 1, "_id": EXAM_ID, "name": "Check your understanding",
-         "desc": "<p>Pass this short quiz to unlock the last part.</p>",
-         "exam": {"time": 5, "mark": 60, "wait": 1, "preq": 1, "online": 1},
-         "items": [
-             {"_id": QUESTION_IDS[0], "desc": "Which files does Orvaplayer play?",
-              "opts": [".kivo lessons", "Paper books", "Vinyl records", "Smoke signals"]},
-             {"_id": QUESTION_IDS[1], "desc": "How many squares does the picture show?",
-              "img": "question1.png", "opts": ["Three", "Two", "Four", "Five"]},
-             {"_id": QUESTION_IDS[2], "desc": "Where are downloaded lessons kept?",
-              "opts": ["In the course folder", "Nowhere", "On a floppy disk", "In the clipboard"]},
-         ]},
-        {"type": "seg", "stat": 1, "name": "Going further",
-         "desc": "<p>Unlocked once the quiz is passed.</p>"},
-        media_entry(VIDEO_DOWNLOADS, facts, "<p>Fetch lessons ahead of time and watch them offline.</p>"),
-    ]
-    info = {
-        "name": "Getting Started with Orvaplayer",
-        "desc": "<p>A short demo course: three video lessons, an audio lesson, a text lesson "
-                "and a quiz.</p>",
-        "img": "cover.png",
-    }
-    return {"lid": LID, "cid": CID, "tag": TAG, "cpath": CPATH, "cdomain": CDOMAIN,
-            "info": info, "data": data}
-
 
 def build(kivotool, scratch):
-    img = os.path.join(scratch, "courses", "img")
-    course = os.path.join(scratch, "courses", COURSE_FOLDER)
-    media = os.path.join(scratch, "content", LID, CPATH, CID)
-    for folder in (img, course, media):
-        os.makedirs(folder)
-    for name, width, height, pixel in PICTURES:
-        write_png(os.path.join(img, name), width, height, pixel)
-    facts = make_media(kivotool, media)
-    with open(os.path.join(course, "course.json"), "w", encoding="utf-8") as f:
-        json.dump(course_document(facts), f, ensure_ascii=False, indent=1)
-        f.write("\n")
+    outline = os.path.join(scratch, "outline")
+    built = os.path.join(scratch, "build")
+    make_sources(kivotool, outline)
+    run([kivotool, "course", "build", os.path.join(outline, "course.toml"), built])
+    # The reference server's layout: the course folder beside the shared img/ folder.
+    os.makedirs(os.path.join(scratch, "courses", "demo"))
+    os.rename(os.path.join(built, "course", "img"), os.path.join(scratch, "courses", "img"))
+    os.rename(os.path.join(built, "course", "course.json"), os.path.join(scratch, "courses", "demo", "course.json"))
+    os.rename(os.path.join(built, "content"), os.path.join(scratch, "content"))
+    shutil.copy(os.path.join(outline, "course.toml"), built)
+    shutil.copy(os.path.join(outline, "course.ids.toml"), built)
 
 
 def main():
@@ -328,7 +281,7 @@ def main():
         scratch = tempfile.mkdtemp(prefix=".build-", dir=out)
         try:
             build(os.path.abspath(args.kivotool), scratch)
-            for part in ("courses", "content"):
+            for part in ("courses", "content", "build"):
                 target = os.path.join(out, part)
                 if os.path.isdir(target) and not os.path.islink(target):
                     shutil.rmtree(target)

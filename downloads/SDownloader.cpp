@@ -56,9 +56,9 @@ SDownloader::~SDownloader()
     delete thread;
 }
 
-void SDownloader::Start(const QString& urlTemplate, const QString& path, qint64 size)
+void SDownloader::Start(const QString& urlTemplate, const QString& path, qint64 size, int firstHost)
 {
-    QMetaObject::invokeMethod(this, [=] { Begin(urlTemplate, path, size); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [=] { Begin(urlTemplate, path, size, firstHost); }, Qt::QueuedConnection);
 }
 
 void SDownloader::Stop(bool wait)
@@ -76,8 +76,9 @@ void SDownloader::Abort()
         reply->abort();   // finishes the reply, whose handler ends the transfer
 }
 
-void SDownloader::Begin(const QString& urlTemplate_, const QString& path_, qint64 size)
+void SDownloader::Begin(const QString& urlTemplate_, const QString& path_, qint64 size, int firstHost_)
 {
+    firstHost = firstHost_;
     code = -1;
     full = false;
     idle = 0;
@@ -117,7 +118,7 @@ void SDownloader::Begin(const QString& urlTemplate_, const QString& path_, qint6
         return;
     }
     report(progress, 0, 0);   // where it resumes
-    Download(3, 0, 0);
+    Download(3, firstHost, 0);
 }
 
 void SDownloader::Download(int f_, int n_, int r_)
@@ -244,7 +245,7 @@ void SDownloader::OnFinished()
                     return;
                 }
                 if (file->resize(0) && file->seek(0)) {
-                    Download(0, 0, 0);
+                    Download(0, firstHost, 0);
                     return;
                 }
                 code = 400;

@@ -62,7 +62,8 @@ public:
     // Queues a transfer: the URL template (open "%1" scheme suffix and "%2" server number),
     // the local file and its expected complete size. The caller sets `busy` and `run`
     // together before calling.
-    void Start(const QString& urlTemplate, const QString& path, qint64 size);
+    // firstHost: the server number asked first (and again when the file starts over).
+    void Start(const QString& urlTemplate, const QString& path, qint64 size, int firstHost = 0);
     // Caller's thread: the transfer is no longer wanted. Clears `run` and queues the abort of
     // the current request; with wait, returns only when the transfer has closed its file,
     // polling `busy` every 10 ms.
@@ -87,7 +88,7 @@ public:
     QThread* Thread() const { return thread; }
 
 private:
-    void Begin(const QString& urlTemplate, const QString& path, qint64 size);   // download thread
+    void Begin(const QString& urlTemplate, const QString& path, qint64 size, int firstHost);   // download thread
     void Download(int f, int n, int r);
     void OnReadyRead();
     void OnFinished();
@@ -109,6 +110,7 @@ private:
     qint64 total = 0;
     int code = -1;
     int f = 3, n = 0, r = 0;   // the open request's layout version, server and retry count
+    int firstHost = 0;         // the content host asked first for this transfer
     bool full = false;         // the file reached `total`: what else arrives is not written
     bool gained = false;       // the open request wrote at least one byte
     bool ranged = false;       // the open request's answer starts where it asked

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QVariant>
 #include <QVBoxLayout>
+#include <QRandomGenerator>
 
 std::function<QDateTime()> SDownloads::now = [] { return QDateTime::currentDateTime(); };
 
@@ -192,7 +193,9 @@ void SDownloads::Next()
     downloader->busy = true;
     downloader->run = true;
     ++starts;
-    downloader->Start(url, path, chosen->size);
+    // The first host is the one a playing lesson would ask for the same server mask.
+    const int mask = Transfer::LessonMask(course.data, chosen->mid, chosen->low == 1);
+    downloader->Start(url, path, chosen->size, Transfer::FirstHost(mask, *QRandomGenerator::global()));
     chosen->Pause(false);
 }
 

@@ -1,5 +1,8 @@
 #include "downloads/Transfer.h"
 
+#include "library/CourseDocument.h"
+#include "media/Downloader.h"
+
 #include <QCoreApplication>
 
 namespace Transfer {
@@ -10,6 +13,20 @@ QString Template(const QString& cdomain, const QByteArray& lid, const QString& c
     const QLatin1Char slash('/');
     return QStringLiteral("http%1://dl%2") + cdomain + slash + QString::fromLatin1(lid.toHex()) + slash
            + cpath + slash + QString::fromLatin1(cid.toHex()) + slash + file;
+}
+
+int LessonMask(const QByteArray& content, const QByteArray& mid, bool low)
+{
+    const CourseDocument doc = CourseDocument::Read(QByteArray("{}"), content, QByteArray("{}"));
+    for (const CourseItem& item : doc.items)
+        if (item.kind == CourseItem::Media && item.mid == mid)
+            return item.media.cdn[low ? 1 : 0];
+    return 0;
+}
+
+int FirstHost(int mask, QRandomGenerator& rng)
+{
+    return HostNumber(ServerOrder(mask, rng), 0);
 }
 
 QString Suffix(int r)

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QRandomGenerator;
+
 namespace Transfer {
 
 constexpr int kClientVersion = 33;   // the client protocol version every request carries
@@ -16,6 +18,17 @@ constexpr int kClientVersion = 33;   // the client protocol version every reques
 // cdomain starts with "." (the content domain); file is the item's file name.
 QString Template(const QString& cdomain, const QByteArray& lid, const QString& cpath,
                  const QByteArray& cid, const QString& file);
+
+// The server mask ("cdn") of the lesson with the 12 identifier bytes mid in a stored content
+// list (JSON text), for its low-complexity variant when low; 0 when the list does not name
+// the lesson, as the player reads the document.
+int LessonMask(const QByteArray& content, const QByteArray& mid, bool low);
+
+// The content host the download list asks first for a variant held by the servers of mask:
+// the host a playing lesson's fetch would ask first for the same mask (the even host dl<2n>
+// of a server n the mask names, servers taken in the same random order; a mask below 1 names
+// server 0), so a server that does not hold the file is not asked first.
+int FirstHost(int mask, QRandomGenerator& rng);
 
 // The scheme suffix of retry r: "s" when r is odd, empty when even.
 QString Suffix(int r);

@@ -11,19 +11,37 @@
 # certificate verifies against the CA, belongs to the server key and stays valid for at least
 # another day, nothing is touched. Otherwise all four files are made anew (so clients must
 # trust the new ca.pem).
-# Usage: make_ca.sh OUTDIR
+# With DOMAIN arguments (a publisher's own domains, for trials and tests), both certificates
+# also name each DOMAIN and *.DOMAIN, so the content hosts dl<N>.DOMAIN and a course host in
+# that domain are served with it; OUTDIR/domains records them, and a set made for other
+# domains is made anew.
+# Usage: make_ca.sh OUTDIR [DOMAIN...]
 set -euo pipefail
 
-if [ $# -ne 1 ] || [ -z "$1" ]; then
-  echo "usage: make_ca.sh OUTDIR" >&2
+if [ $# -lt 1 ] || [ -z "$1" ]; then
+  echo "usage: make_ca.sh OUTDIR [DOMAIN...]" >&2
   exit 2
 fi
 out=$1
+shift
+domains=()
+for d in "$@"; do
+  d=${d#.}
+  if ! [[ $d =~ ^([a-z0-9]([a-z0-9-]*[a-z0-9])?\.)*[a-z0-9]([a-z0-9-]*[a-z0-9])?$ ]]; then
+    echo "make_ca.sh: '$d' is not a domain name (lower-case letters, digits, hyphens and dots)" >&2
+    exit 2
+  fi
+  domains+=("$d")
+done
+wanted="${domains[*]:-}"
+extra=""
+for d in "${domains[@]}"; do extra+=", DNS:$d, DNS:*.$d"; done
 command -v openssl >/dev/null || { echo "make_ca.sh: openssl is not installed" >&2; exit 1; }
 
 usable() {
   [ -s "$out/ca.pem" ] && [ -s "$out/server.pem" ] && [ -s "$out/server.key" ] || return 1
   [ -s "$out/content.pem" ] && [ -s "$out/content.key" ] || return 1
+  [ "$(cat "$out/domains" 2>/dev/null || true)" = "$wanted" ] || return 1
   openssl verify -CAfile "$out/ca.pem" "$out/server.pem" "$out/content.pem" >/dev/null 2>&1 || return 1
   openssl x509 -in "$out/server.pem" -noout -checkend 86400 >/dev/null 2>&1 || return 1
   openssl x509 -in "$out/content.pem" -noout -checkend 86400 >/dev/null 2>&1 || return 1
@@ -56,6 +74,7 @@ subjectAltName = IP:127.0.0.1, DNS:localhost
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
 EOF
+sed -i "s/^subjectAltName = .*/&$extra/" "$work/server.ext"
 
 run() {
   local log
@@ -79,7 +98,7 @@ run openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca
   -out "$work/server.pem"
 run openssl verify -CAfile "$work/ca.pem" "$work/server.pem"
 
-sed 's/^subjectAltName = .*/subjectAltName = DNS:*.cdn.orvaplayer.example, DNS:*.cdn.orva.test/' \
+sed "s/^subjectAltName = .*/subjectAltName = DNS:*.cdn.orvaplayer.example, DNS:*.cdn.orva.test$extra/" \
   "$work/server.ext" >"$work/content.ext"
 run openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out "$work/content.key"
 run openssl req -new -key "$work/content.key" -subj "/CN=content hosts" -out "$work/content.csr"
@@ -91,4 +110,6 @@ run openssl verify -CAfile "$work/ca.pem" "$work/content.pem"
 chmod 600 "$work/ca.key" "$work/server.key" "$work/content.key"
 chmod 644 "$work/ca.pem" "$work/server.pem" "$work/content.pem"
 # Keys first: a reader that finds a new certificate also finds its key.
-for f in ca.key server.key content.key ca.pem server.pem content.pem; do mv -f "$work/$f" "$out/$f"; done
+printf '%s' "$wanted" >"$work/domains"
+chmod 644 "$work/domains"
+for f in ca.key server.key content.key ca.pem server.pem content.pem domains; do mv -f "$work/$f" "$out/$f"; done

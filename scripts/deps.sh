@@ -10,6 +10,8 @@ PKGS=(
   libqt5svg5-dev libqt5opengl5-dev qttools5-dev-tools
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   ffmpeg libcpp-httplib-dev libssl-dev openssl
+  libtomlplusplus-dev   # the course builder reads outlines with it
+  curl                  # the course-build test fetches a lesson through the reference server
   python3-fonttools fonts-dejavu-core
   xvfb xauth pulseaudio pulseaudio-utils libgl1-mesa-dri dbus
   dpkg-dev file desktop-file-utils appstream shared-mime-info lintian man-db

@@ -17,7 +17,6 @@ const QString kCid = QStringLiteral("0d3e0c0a5e0d3e0c0a5e0002");
 const QString kCpath = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
 const QString kOne = QStringLiteral("5f2b0c9e8d7a6b5c4d3e2f10");   // normal on servers 0+1, low on 0
 const QString kTwo = QStringLiteral("5f2b0c9e8d7a6b5c4d3e2f11");   // normal on server 1
-const QString kHidden = QStringLiteral("5f2b0c9e8d7a6b5c4d3e2f12");   // not published: never checked
 
 QByteArray ReadAll(const QString& path)
 {
@@ -83,13 +82,11 @@ class TstCheckCourse : public QObject {
             return QJsonObject{{"type", "aud"}, {"stat", 1}, {"_id", id}, {"name", title}, {"time", 1000},
                                {"size", QJsonArray{normal, low}}, {"cdn", QJsonArray{cdn0, cdn1}}};
         };
-        QJsonObject hidden = media(kHidden, QStringLiteral("Draft"), 1234, 0, 1, 0);
-        hidden.insert(QStringLiteral("stat"), 0);
         const QJsonArray data{QJsonObject{{"type", "seg"}, {"stat", 1}, {"_id", QString(24, QLatin1Char('a'))}, {"name", "Part"}},
                               media(kOne, QStringLiteral("One"), one.size(), oneLow.size(), 3, lowMask),
                               media(kTwo, QStringLiteral("Two"), two.size(), 0, 2, 0),
-                              hidden,
-                              QJsonObject{{"type", "txt"}, {"stat", 1}, {"_id", QString(24, QLatin1Char('b'))}, {"name", "Notes"}}};
+                              QJsonObject{{"type", "txt"}, {"stat", 1}, {"_id", QString(24, QLatin1Char('b'))}, {"name", "Notes"},
+                                          {"text", "<p>Notes</p>"}}};
         const QJsonObject course{{"lid", kLid}, {"cid", kCid}, {"tag", "00ff"}, {"cpath", kCpath},
                                  {"info", QJsonObject{{"name", "Course"}}}, {"data", data}};
         const QString path = tmp.filePath(name);
@@ -176,7 +173,7 @@ private slots:
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
         QVERIFY(!r.lines.isEmpty());
         const QString summary = r.lines.last();
-        // Lessons one and two (the hidden one is not published): one's normal file on two
+        // Lessons one and two: one's normal file on two
         // servers, its low variant on one, two on one; a shared tree holds each file once.
         const int files = perServer ? 4 : 3;
         QCOMPARE(summary, QStringLiteral("2 media lessons, %1 files checked, %2 %3")
@@ -190,6 +187,89 @@ private slots:
         QCOMPARE(r.lines.size(), 2);
         QVERIFY2(r.lines[0].startsWith(named + QStringLiteral(" (")), qPrintable(r.lines[0]));
         QVERIFY2(r.lines[0].contains(QStringLiteral(": ") + words), qPrintable(r.lines[0]));
+    }
+
+    // The publisher's traps: each row damages a good course in one way the player would drop,
+    // hide or misread, and the check must fail naming it (on stdout, or on stderr for a
+    // document it cannot use at all). The good course itself passes.
+    void traps_data()
+    {
+        QTest::addColumn<QString>("trap");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("good course") << "" << "";
+        QTest::newRow("stat missing") << "stat missing" << "no stat: the player hides the entry";
+        QTest::newRow("stat 0") << "stat 0" << "stat 0: the player hides the entry";
+        QTest::newRow("cdn missing") << "cdn missing" << "cdn missing or empty: the player drops the lesson";
+        QTest::newRow("type video") << "type video" << "type \"video\" is not one of";
+        QTest::newRow("size as a string") << "size as a string" << "size holds a value that is not a byte count";
+        QTest::newRow("time 90000 for a 1 s lesson") << "time 90000" << "lasts 1 s, the course says 90 s";
+        QTest::newRow("time missing") << "time missing" << "time (milliseconds) missing";
+        QTest::newRow("_id not hex") << "bad id" << "_id is not 24 hex digits";
+        QTest::newRow("cpath not 40 hex") << "bad cpath" << "the course has no cpath of 40 hex digits";
+        QTest::newRow("chapter past the end") << "late chapter" << "starts at 5 s, past the lesson's end";
+        QTest::newRow("exam without a right answer") << "no answer" << "no right answer";
+        QTest::newRow("missing image") << "missing image" << "image \"nowhere.png\": missing";
+        QTest::newRow("caption file missing") << "caption missing" << "captions fa): missing";
+        QTest::newRow("caption past the lesson") << "caption late" << "captions en): ends at 9 s, after the lesson (1 s)";
+        QTest::newRow("caption not WebVTT") << "caption garbage" << "captions en): not a WebVTT file";
+        QTest::newRow("lesson linked from outside the folder") << "symlink out" << "not a file inside the content folder";
+    }
+    void traps()
+    {
+        QFETCH(QString, trap);
+        QFETCH(QString, words);
+        const QString root = tmp.filePath(QStringLiteral("traps-%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+        const QString content = root + QStringLiteral("/content");
+        const QString dir = CourseDir(content, 0, false);
+        QVERIFY(WriteAll(dir + kOne + ".kivo", one));
+        QVERIFY(WriteAll(root + QStringLiteral("/course/img/cover.png"), QByteArray("not checked for being a picture")));
+        QJsonObject lesson{{"type", "aud"}, {"stat", 1}, {"_id", kOne}, {"name", "One"}, {"time", 1000},
+                           {"size", QJsonArray{one.size(), 0}}, {"cdn", QJsonArray{1, 0}},
+                           {"items", QJsonArray{QJsonObject{{"name", "Start"}, {"time", 0}}}}};
+        QJsonObject question{{"_id", QString(24, QLatin1Char('c'))}, {"desc", "Which?"}, {"opts", QJsonArray{"This", "That"}}};
+        QJsonObject exam{{"type", "exm"}, {"stat", 1}, {"_id", QString(24, QLatin1Char('d'))}, {"name", "Quiz"},
+                         {"exam", QJsonObject{{"time", 5}, {"mark", 60}, {"wait", 1}, {"preq", 1}}},
+                         {"items", QJsonArray{question}}};
+        QJsonObject course{{"lid", kLid}, {"cid", kCid}, {"tag", "00ff"}, {"cpath", kCpath},
+                           {"info", QJsonObject{{"name", "Course"}, {"img", "cover.png"}}}};
+        if (trap == "stat missing") lesson.remove("stat");
+        if (trap == "stat 0") lesson["stat"] = 0;
+        if (trap == "cdn missing") lesson.remove("cdn");
+        if (trap == "type video") lesson["type"] = "video";
+        if (trap == "size as a string") lesson["size"] = QJsonArray{QString::number(one.size()), 0};
+        if (trap == "time 90000") lesson["time"] = 90000;
+        if (trap == "time missing") lesson.remove("time");
+        if (trap == "bad id") exam["_id"] = "not-an-id";
+        if (trap == "bad cpath") course["cpath"] = "0123";
+        if (trap == "late chapter")
+            lesson["items"] = QJsonArray{QJsonObject{{"name", "Start"}, {"time", 0}}, QJsonObject{{"name", "Later"}, {"time", 5}}};
+        if (trap == "no answer") {
+            question["opts"] = QJsonArray{};
+            exam["items"] = QJsonArray{question};
+        }
+        if (trap == "missing image") lesson["img"] = "nowhere.png";
+        lesson["subs"] = QJsonArray{"en", "fa"};
+        QVERIFY(WriteAll(dir + kOne + ".en.vtt", trap == "caption late"      ? "WEBVTT\n\n00:00:00.000 --> 00:00:09.000\nlate\n"
+                                                 : trap == "caption garbage" ? "<html>no</html>"
+                                                                             : "WEBVTT\n\n00:00:00.000 --> 00:00:00.900\nhi\n"));
+        if (trap != "caption missing")
+            QVERIFY(WriteAll(dir + kOne + ".fa.vtt", "WEBVTT\n\n00:00:00.000 --> 00:00:00.900\n\xD8\xB3\n"));
+        if (trap == "symlink out") {
+            QVERIFY(QFile::rename(dir + kOne + ".kivo", root + QStringLiteral("/outside.kivo")));
+            QVERIFY(QFile::link(root + QStringLiteral("/outside.kivo"), dir + kOne + ".kivo"));
+        }
+        course["data"] = QJsonArray{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Part"}}, lesson, exam};
+        QVERIFY(WriteAll(root + QStringLiteral("/course/course.json"), QJsonDocument(course).toJson()));
+
+        const Run r = Tool({QStringLiteral("check-course"), root + QStringLiteral("/course/course.json"), content});
+        if (words.isEmpty()) {
+            QVERIFY2(r.code == 0, qPrintable(r.lines.join('\n') + r.err));
+            QCOMPARE(r.lines, QStringList{QStringLiteral("1 media lessons, 1 files checked, 0 problems")});
+            return;
+        }
+        QCOMPARE(r.code, 1);
+        const QString all = r.lines.join(QLatin1Char('\n')) + r.err;
+        QVERIFY2(all.contains(words), qPrintable(all));
     }
 
     // A document the tool cannot use is an error of its own, not a list of problems.
