@@ -535,7 +535,7 @@
     </message>
     <message>
         <source>Quality</source>
-        <translation>Quality</translation>
+        <translation>Picture Quality</translation>
     </message>
     <message>
         <source>High</source>
@@ -599,7 +599,7 @@
     </message>
     <message>
         <source>Lesson Quality</source>
-        <translation>Quality</translation>
+        <translation>Lesson File</translation>
     </message>
     <message>
         <source>Quality Auto</source>
@@ -616,6 +616,22 @@
     <message>
         <source>Play Next</source>
         <translation>Play next lesson automatically</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>Reset</translation>
     </message>
 </context>
 <context>
@@ -685,7 +701,7 @@
     <name>MNext</name>
     <message>
         <source>Next %1 In %2</source>
-        <translation>Next: %1 in %2</translation>
+        <translation>Next: %1 in %2 s</translation>
     </message>
     <message>
         <source>Play Now</source>

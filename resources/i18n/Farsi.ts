@@ -617,6 +617,22 @@
         <source>Play Next</source>
         <translation>پخش خودکار درس بعدی</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>خاموش</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خودکار</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>مگابایت</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>بازنشانی</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>

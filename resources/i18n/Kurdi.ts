@@ -617,6 +617,22 @@
         <source>Play Next</source>
         <translation>لێدانی خۆکاری وانەی داهاتوو</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>کوژاوە</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خۆکار</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>مێگابایت</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>ڕێکخستنەوە</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>
