@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -120,6 +121,15 @@ Win::Win()
     Services();
 
     clock = startTimer(1000, Qt::CoarseTimer);
+    controlsSave = new QTimer(this);
+    controlsSave->setSingleShot(true);
+    controlsSave->setInterval(500);
+    connect(controlsSave, &QTimer::timeout, this, [] {
+        CONFS->Update(QStringLiteral("prate"), CONFS->prate);
+        CONFS->Update(QStringLiteral("pgain"), CONFS->pgain);
+    });
+    // A restart (language, reset, update) closes the window as the learner would.
+    Configs::quit = [this] { Close(); };
     setCursor(Qt::ArrowCursor);
     if (closeWaiting)
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -127,6 +137,7 @@ Win::Win()
 
 Win::~Win()
 {
+    Configs::quit = nullptr;
     // Ends the engine's threads before the views its queued reports would reach go away.
     delete decoder;
     // Pictures the Player sent before it stopped are still on their way to the view, which

@@ -27,6 +27,7 @@ class QJsonArray;
 class QKeyEvent;
 class QNetworkAccessManager;
 class QSizeGrip;
+class QTimer;
 class SDownloads;
 class QSqlError;
 class MExam;
@@ -182,9 +183,20 @@ public:
     bool playing = false;    // a media lesson is playing, not paused
     int lastPos = 0;         // the last second the decoder reported for the open lesson
     bool posReported = false;   // the open lesson reported a position: only then is it stored
+    // While a lesson plays its position is stored whenever it has moved this many seconds
+    // from the one stored last, so a crash loses little.
+    int positionEvery = 10;
+    int storedPos = -1;         // the position stored last for the open lesson
+    // Speed and volume are stored a moment after they last changed (not at every step of a
+    // slider's drag), and when the window closes.
+    QTimer* controlsSave = nullptr;
+    // Shows the update check's notice (UpdateCheck::Newer or Required) in the error panel,
+    // after stopping a lesson that plays under it; an unsupported build also loses its sidebar.
+    void UpdateNotice(int verdict);
     // Number of the playback this window started last and has not stopped; the decoder's
     // reports of any other playback are late and are dropped.
     int playback = 0;
+    bool focusPaused = false;   // leaving the window paused the open lesson (until it stops)
     int viewStart = 0;       // where the running watched stretch began, seconds
     // Rows of the course page: they die with the page, so ForgetRows clears these (and the
     // control bar's chapters) before the page is built anew.
@@ -234,9 +246,6 @@ private:
     void Services();
     void ExamScreen();
     void CheckUpdate();
-    // Shows the update check's notice (UpdateCheck::Newer or Required) in the error panel; an
-    // unsupported build also loses its sidebar.
-    void UpdateNotice(int verdict);
     // Window buttons (Win.cpp).
     void Pin();
     void Minimize();
@@ -254,6 +263,7 @@ private:
     void SleepRule();
 
     int clock = 0;              // the one-second timer
+    void StorePosition(const QByteArray& mid, int position);
     int updateWaiting = 0;      // an update notice that came during an exam attempt, shown at its end
     bool closeWaiting = false;  // a close request came while the window was being built
 };

@@ -191,14 +191,18 @@ void Win::Focus(bool active)
     main->Controls(true);
     Player* player = decoder->player();
     if (active) {
-        // Resumes even a lesson the user paused: leaving the window paused it, and coming
-        // back is taken as wanting to watch on, as a press of Play would.
-        if (MediaOpen()) {
+        // Only what leaving the window paused plays on: not a lesson the learner paused, nor
+        // one that ended (rewound and paused) or was replaced meanwhile.
+        const bool resume = focusPaused && MediaOpen() && !playing;
+        focusPaused = false;
+        if (resume) {
             player->Resume();
             playing = true;
             PlayIcon();
         }
     } else {
+        if (playing && MediaOpen())
+            focusPaused = true;
         if (player->running)
             player->Pause();
         playing = false;

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/UpdateCheck.h"
 #include "core/Uploads.h"
+#include "library/WContent.h"
 #include "library/WSide.h"
 #include "player/MError.h"
 #include "player/WMain.h"
@@ -63,6 +64,10 @@ void Win::CheckUpdate()
 
 void Win::UpdateNotice(int verdict)
 {
+    // The notice covers the player: a lesson playing under it would go on sounding and
+    // keeping the display awake. It ends as the learner's stop would, its position kept.
+    if (current && current->kind == WContent::MEDIA)
+        Stop(true, false);
     main->HideAll();
     main->error->Show(verdict, 0, QString());
     if (verdict == UpdateCheck::Required) {

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtEndian>
 
 #include <QSignalBlocker>
@@ -92,14 +93,15 @@ void Win::Start(WContent* item)
         // The scheduled download of this very file must have let go of it before the
         // decoder opens it.
         if (downloads)
-            downloads->Pause(true, media->mid);
+            downloads->Hold(lid, cid, media->mid);
         lastMedia = media;
         CourseStore::StoreLast(lid, cid, media->mid);
         if (side->course)
             side->course->MarkLast(media->mid);
-        // A lesson started before the course's cover arrived would find no video surface.
-        if (!main->surface)
-            main->Surface();
+        // The surface the renderer setting asks for now: a lesson started before the course's
+        // cover arrived would find none, and one started after "vgpu" changed gets pictures
+        // of the other kind.
+        main->Surface();
         playback = decoder->Start(media, media->Lesson(), ResumePosition(media));
         break;
     }
@@ -142,6 +144,7 @@ int Win::ResumePosition(const WMedia* item) const
 void Win::Stop(bool keepView, bool quitting)
 {
     CancelNext();
+    focusPaused = false;
     if (decoder) {
         main->Controls(true);
         if (MediaOpen() && decoder->player()->running)
@@ -172,13 +175,9 @@ void Win::Stop(bool keepView, bool quitting)
         // Stored whether or not lessons resume: turning "pcont" on later finds it. A lesson
         // that never reported a position (it failed to open, or was left before its first
         // second) keeps the one stored before. A failed write only loses the position.
-        if (posReported) {
-            QSqlQuery q;
-            q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-            q.addBindValue(item->mid);
-            q.addBindValue(lastPos);
-            q.exec();
-        }
+        if (posReported)
+            StorePosition(item->mid, lastPos);
+        storedPos = -1;
 
         if (lastPos - viewStart >= 6)
             views.append({VView::Unit(viewStart), VView::Unit(lastPos)});
@@ -194,7 +193,7 @@ void Win::Stop(bool keepView, bool quitting)
             views.clear();
         }
         if (downloads)
-            downloads->Pause(false, QByteArray());
+            downloads->Hold(QByteArray(), QByteArray(), QByteArray());
     }
     current = nullptr;
     examItem = nullptr;
@@ -249,6 +248,8 @@ void Win::Playing(int position, bool jumped)
         posReported = true;
         main->foot->Playing(position);
         main->captions->Second(position, jumped);
+        if (current && current->kind == WContent::MEDIA && std::abs(position - storedPos) >= positionEvery)
+            StorePosition(current->mid, position);
         return;
     }
     // The end of a media lesson: the stretch running then reached its very end.
@@ -301,9 +302,21 @@ void Win::Jump(int seconds)
         decoder->Seek(seconds, 0);
 }
 
+void Win::StorePosition(const QByteArray& mid, int position)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    q.addBindValue(mid);
+    q.addBindValue(position);
+    if (q.exec())
+        storedPos = position;
+}
+
 void Win::Gain(int step)
 {
-    CONFS->pgain = step;   // stored when the program closes
+    CONFS->pgain = step;
+    if (controlsSave)
+        controlsSave->start();
     if (!decoder)
         return;
     decoder->gain = step * 0.01;
@@ -313,7 +326,9 @@ void Win::Gain(int step)
 namespace {
 void SetRate(Win* win, int step)
 {
-    CONFS->prate = step;   // stored when the program closes
+    CONFS->prate = step;
+    if (win->controlsSave)
+        win->controlsSave->start();
     const double rate = step * 0.1 + 0.5;
     if (win->decoder) {
         win->decoder->rate = rate;

@@ -1,5 +1,6 @@
 #include "core/Configs.h"
 #include "core/Database.h"
+#include "core/Globals.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -39,6 +40,7 @@ Configs::Configs()
         {"vcaption", nullptr, nullptr, &vcaption},
     };
     bool autoStored = false;
+    QHash<QString, QString> stored;
     if (!query.exec(QStringLiteral("SELECT * FROM configs")))
         return;
     const int keyCol = query.record().indexOf(QStringLiteral("key"));
@@ -52,6 +54,7 @@ Configs::Configs()
         if (it == std::end(keys))
             continue;
         const QString val = Text(query.value(valCol));
+        stored.insert(key, val);
         if (it->flag == &vauto)
             autoStored = true;
         if (it->text)
@@ -64,9 +67,47 @@ Configs::Configs()
     query.finish();
     if (!autoStored)
         vauto = !vlow;
-    pcache = std::clamp(pcache, 1, 100);
-    vquality = std::clamp(vquality, 1, 3);
-    vcaption = std::clamp(vcaption, 0, 2);
+    Correct(stored);
+}
+
+void Configs::Correct(const QHash<QString, QString>& stored)
+{
+    // A value the program never writes (an older build's, a hand-edited or damaged row) is
+    // brought to the nearest one it does write, so every part and the settings page read the
+    // same thing; the corrected value is stored, so the page shows and can change it.
+    const auto fix = [&](const char* key, auto& field, auto corrected) {
+        if (field == corrected)
+            return;
+        field = corrected;
+        if (stored.contains(QLatin1String(key)))
+            Update(QLatin1String(key), corrected);
+    };
+    const QStringList languages = App::Languages();
+    if (!plang.isEmpty() && !languages.contains(plang))
+        fix("plang", plang, languages.value(0));
+    fix("prate", prate, std::clamp(prate, minRate, maxRate));
+    fix("pgain", pgain, std::clamp(pgain, 0, 100));
+    fix("pcache", pcache, std::clamp(pcache, 1, 100));
+    fix("dlfrom", dlfrom, dlfrom >= 0 && dlfrom <= 23 ? dlfrom : -1);
+    fix("dltill", dltill, std::clamp(dltill, 0, 24));
+    fix("vquality", vquality, std::clamp(vquality, 1, 3));
+    fix("vcaption", vcaption, std::clamp(vcaption, 0, 2));
+    fix("arate", arate, SampleRates().contains(arate) ? arate : 0);
+    if (!SampleTypes().contains(asample))
+        fix("asample", asample, QStringLiteral("Auto"));
+    fix("amono", amono, std::clamp(amono, 0, 1));
+    fix("aamp", aamp, std::clamp(aamp, 0, 1));
+}
+
+QStringList Configs::SampleTypes()
+{
+    return {QStringLiteral("Auto"), QStringLiteral("Float"), QStringLiteral("Int16"), QStringLiteral("Int32"),
+            QStringLiteral("UInt8")};
+}
+
+QList<int> Configs::SampleRates()
+{
+    return {0, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
 }
 
 bool Configs::Update(const QString& key, const QByteArray& val)
@@ -102,6 +143,7 @@ void Configs::DlTill(int h)
 }
 
 QString Configs::relaunchProgram;
+std::function<void()> Configs::quit;
 
 void Configs::Reset()
 {
@@ -113,5 +155,8 @@ void Configs::Restart()
 {
     QProcess::startDetached(relaunchProgram.isEmpty() ? QCoreApplication::applicationFilePath()
                                                       : relaunchProgram, {});
-    QCoreApplication::quit();
+    if (quit)
+        quit();
+    else
+        QCoreApplication::quit();
 }

@@ -8,12 +8,27 @@
 // change the field and store it.
 #pragma once
 #include <QByteArray>
+#include <functional>
+#include <QHash>
+#include <QList>
+#include <QStringList>
 #include <QSqlQuery>
 #include <QString>
 
 class Configs {
 public:
-    Configs();   // defaults, then every known key of the table; unknown keys are ignored
+    // Defaults, then every known key of the table; unknown keys are ignored. A stored value
+    // the program would never write is corrected as it is read, and the correction stored:
+    // a language outside the build's list becomes its first, numbers are clamped to their
+    // controls' ranges, the sample type and rate to the settings page's items, and the
+    // audio switches to 0 or 1.
+    Configs();
+
+    // The rate steps the rate control offers (rate = step * 0.1 + 0.5: 0.5x to 4.0x).
+    static constexpr int minRate = 0, maxRate = 35;
+    // The audio output choices of the settings page; rate 0 is automatic.
+    static QStringList SampleTypes();
+    static QList<int> SampleRates();
 
     bool Update(const QString& key, const QByteArray& val);
     bool Update(const QString& key, const QString& val);
@@ -25,8 +40,11 @@ public:
     // Deletes the database file, starts a new instance of the program and quits this one.
     // Course folders and media files are left alone.
     static void Reset();
-    // Starts a new instance of the program and quits this one (the store stays as it is).
+    // Starts a new instance of the program and quits this one (the store stays as it is),
+    // through quit when it is set: the window's normal close, which stores what playback
+    // holds in memory.
     static void Restart();
+    static std::function<void()> quit;
     // The program Reset starts; empty means this executable (tests point it elsewhere).
     static QString relaunchProgram;
 
@@ -58,5 +76,7 @@ public:
     bool ltr = false;                           // interface runs left-to-right; never stored
 
 private:
+    void Correct(const QHash<QString, QString>& stored);
+
     QSqlQuery query;   // one statement object for loading and every write
 };

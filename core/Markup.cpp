@@ -1,11 +1,12 @@
 #include "core/Markup.h"
 #include "core/ImageName.h"
+#include "core/Picture.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -50,15 +51,23 @@ QString Embedded(const QString& data, QString name, qint64& budget)
     QByteArray bytes = file.read(budget + 1);
     if (bytes.size() > budget)
         return {};
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The header's size: a small file may unpack into more memory than the machine has.
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || qint64(size.width()) * size.height() > Markup::maxImagePixels)
+    QByteArray format;
+    const QImage image = Picture::Read(bytes, Markup::maxImagePixels, &format);
+    if (image.isNull())
         return {};
     budget -= bytes.size();
-    return QStringLiteral("data:image/") + QString::fromLatin1(reader.format()) + QStringLiteral(";base64,")
+    // The label reads the embedded bytes by their contents: the SVG reader claims any that
+    // hold "<svg" or "<!--" in their first eight bytes, whatever comes before. Such bytes are
+    // embedded as the picture they decode to.
+    if (bytes.left(8).contains('<')) {
+        bytes.clear();
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        if (!image.save(&out, "png"))
+            return {};
+        format = "png";
+    }
+    return QStringLiteral("data:image/") + QString::fromLatin1(format) + QStringLiteral(";base64,")
            + QString::fromLatin1(bytes.toBase64());
 }
 
@@ -159,9 +168,163 @@ bool LoadsNothing(const QString& html, const std::function<bool(const QString&)>
     return true;
 }
 
+// One tag of markup read at from ('<'): its lower-case name, whether it closes, whether it
+// closes itself ("<br/>"); end is the index after its '>' (or the text's end). Comments,
+// declarations and processing instructions come back with an empty name.
+struct Tag {
+    QString name;
+    bool closing = false, selfClosing = false;
+    int end = 0;
+};
+
+Tag ReadTag(const QString& text, int from)
+{
+    Tag tag;
+    const int n = text.size();
+    if (text.midRef(from, 4) == QLatin1String("<!--")) {
+        const int close = text.indexOf(QLatin1String("-->"), from + 4);
+        tag.end = close < 0 ? n : close + 3;
+        return tag;
+    }
+    int i = from + 1;
+    if (i < n && text[i] == QLatin1Char('/')) {
+        tag.closing = true;
+        ++i;
+    }
+    const int start = i;
+    while (i < n && (text[i].isLetterOrNumber() || text[i] == QLatin1Char('-') || text[i] == QLatin1Char(':')))
+        ++i;
+    tag.name = text.mid(start, i - start).toLower();
+    // To the '>' outside quoted attribute values.
+    QChar quote;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('>')) {
+            tag.selfClosing = i > start && text[i - 1] == QLatin1Char('/');
+            break;
+        }
+    }
+    tag.end = i < n ? i + 1 : n;
+    return tag;
+}
+
+bool IsVoid(const QString& name)
+{
+    static const QStringList names{"br", "img", "hr", "meta", "link", "input", "col", "area", "base",
+                                   "wbr", "param", "source", "embed", "basefont", "frame", "isindex"};
+    return name.isEmpty() || names.contains(name);
+}
+
+// Elements an opening of the same kind closes: "<li>a<li>b" is two items, not one inside
+// the other.
+bool ClosesItself(const QString& name)
+{
+    static const QStringList names{"p", "li", "dt", "dd", "td", "th", "tr", "option", "thead", "tbody", "tfoot"};
+    return names.contains(name);
+}
+
+QString Entity(const QString& text, int from, int& end)
+{
+    const int semi = text.indexOf(QLatin1Char(';'), from);
+    if (semi < 0 || semi - from > 10)
+        return {};
+    const QString name = text.mid(from + 1, semi - from - 1);
+    end = semi + 1;
+    if (name.startsWith(QLatin1Char('#'))) {
+        bool ok = false;
+        const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive) ? name.mid(2).toUInt(&ok, 16)
+                                                                                     : name.mid(1).toUInt(&ok, 10);
+        if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+            return QString::fromUcs4(&code, 1);
+        return {};
+    }
+    static const QHash<QString, QString> named{{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""},
+                                               {"apos", "'"}, {"nbsp", QString(QChar(0xA0))}};
+    return named.value(name);
+}
+
 }  // namespace
 
 namespace Markup {
+
+bool Bounded(const QString& markup, int maxChars)
+{
+    if (markup.size() > maxChars)
+        return false;
+    QStringList open;
+    int tables = 0;
+    for (int i = markup.indexOf(QLatin1Char('<')); i >= 0; i = markup.indexOf(QLatin1Char('<'), i)) {
+        const Tag tag = ReadTag(markup, i);
+        i = tag.end;
+        if (IsVoid(tag.name) || tag.selfClosing)
+            continue;
+        if (tag.closing) {
+            const int at = open.lastIndexOf(tag.name);
+            if (at < 0)
+                continue;
+            while (open.size() > at) {
+                if (open.takeLast() == QLatin1String("table"))
+                    --tables;
+            }
+            continue;
+        }
+        if (ClosesItself(tag.name) && !open.isEmpty() && open.last() == tag.name)
+            continue;   // the same level again
+        open << tag.name;
+        if (tag.name == QLatin1String("table"))
+            ++tables;
+        if (open.size() > maxNesting || tables > maxTableNesting)
+            return false;
+    }
+    return true;
+}
+
+QString Stripped(const QString& markup, int maxChars)
+{
+    static const QStringList breaks{"br", "p", "div", "li", "tr", "h1", "h2", "h3", "h4", "h5", "h6",
+                                    "pre", "blockquote", "table", "ul", "ol", "dl", "dt", "dd", "hr"};
+    static const QStringList hidden{"style", "script", "head", "title"};
+    QString text;
+    const int n = markup.size();
+    int i = 0;
+    while (i < n && text.size() <= maxChars) {
+        const QChar c = markup[i];
+        if (c == QLatin1Char('<')) {
+            const Tag tag = ReadTag(markup, i);
+            i = tag.end;
+            if (!tag.closing && !tag.selfClosing && hidden.contains(tag.name)) {
+                const int close = markup.indexOf(QStringLiteral("</") + tag.name, i, Qt::CaseInsensitive);
+                i = close < 0 ? n : ReadTag(markup, close).end;
+            } else if (breaks.contains(tag.name) && !text.isEmpty() && !text.endsWith(QLatin1Char('\n'))) {
+                text += QLatin1Char('\n');
+            }
+        } else if (c == QLatin1Char('&')) {
+            int end = i + 1;
+            const QString entity = Entity(markup, i, end);
+            text += entity.isEmpty() ? QString(c) : entity;
+            i = entity.isEmpty() ? i + 1 : end;
+        } else {
+            // White space runs as the reader would show them: one space.
+            if (c.isSpace()) {
+                if (!text.isEmpty() && !text.endsWith(QLatin1Char(' ')) && !text.endsWith(QLatin1Char('\n')))
+                    text += QLatin1Char(' ');
+            } else {
+                text += c;
+            }
+            ++i;
+        }
+    }
+    if (text.size() > maxChars) {
+        text.truncate(maxChars);
+        text += QChar(0x2026);
+    }
+    return text.trimmed();
+}
 
 QString DataFile(const QDir& data, const QString& name)
 {
@@ -182,6 +345,8 @@ QString DataFile(const QDir& data, const QString& name)
 
 QString Html(const QString& markup, const QString& data)
 {
+    if (!Bounded(markup))
+        return Qt::convertFromPlainText(Stripped(markup));
     Closed doc;
     doc.setHtml(markup);
     qint64 budget = maxImageBytes;
@@ -225,6 +390,8 @@ QString LessonFile(const QString& source, const QString& data)
 
 QString Lesson(const QString& markup, const QString& data, const QString& styleSheet)
 {
+    if (!Bounded(markup, maxLessonMarkupChars))
+        return Qt::convertFromPlainText(Stripped(markup));
     Closed doc;
     doc.setDefaultStyleSheet(styleSheet);
     doc.setHtml(markup);
@@ -233,10 +400,9 @@ QString Lesson(const QString& markup, const QString& data, const QString& styleS
         const QString path = LessonFile(name, data);
         if (path.isEmpty() || QFileInfo(path).size() > maxLessonImageBytes)
             return {};
-        QImageReader reader(path);
-        const QSize size = reader.size();
+        const QSize size = Picture::Size(path);
         const qint64 count = qint64(size.width()) * size.height();
-        if (!reader.canRead() || !size.isValid() || count > maxImagePixels || count > pixels)
+        if (!size.isValid() || count > maxImagePixels || count > pixels)
             return {};
         pixels -= count;
         return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
@@ -258,23 +424,13 @@ QImage LessonImage(const QString& source, const QString& data)
     const QString path = LessonFile(source, data);
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (file.size() > maxLessonImageBytes || !file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.read(maxLessonImageBytes + 1);
-    if (bytes.size() > maxLessonImageBytes)
-        return {};
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > maxImagePixels)
-        return {};
-    return reader.read();
+    return Picture::Read(path, maxLessonImageBytes, maxImagePixels);
 }
 
 QString PlainText(const QString& markup)
 {
+    if (!Bounded(markup, maxLessonMarkupChars))
+        return Stripped(markup, maxLessonMarkupChars);
     Closed doc;
     doc.setHtml(markup);
     return doc.toPlainText();

@@ -15,6 +15,25 @@
 
 namespace Markup {
 
+// What the toolkit's rich-text reader is ever given. Its layout time doubles with each level
+// of tables inside tables, deep nesting of any kind overflows the stack when the document is
+// written back out, and a body of megabytes costs seconds and hundreds of megabytes on the
+// GUI thread at every refresh. Markup beyond these bounds (characters; levels of elements
+// open at once; tables open at once) is shown as its plain text, read by Stripped.
+constexpr int maxMarkupChars = 256 * 1024;        // descriptions, exam questions
+constexpr int maxLessonMarkupChars = 1024 * 1024; // a text lesson's body
+constexpr int maxNesting = 64;
+constexpr int maxTableNesting = 6;
+
+// Whether markup of at most maxChars characters stays within the nesting bounds above. One
+// pass over the text, nothing parsed by the toolkit.
+bool Bounded(const QString& markup, int maxChars = maxMarkupChars);
+
+// The markup's text without its tags (line breaks where blocks end, the common character
+// entities read), in one pass and without the toolkit's reader; at most maxChars characters
+// of it, an ellipsis marking the cut.
+QString Stripped(const QString& markup, int maxChars = maxMarkupChars);
+
 // What one description embeds at most: picture file bytes, all its pictures together (a
 // picture that would pass the sum is left out), and pixels of one picture, by its header.
 constexpr qint64 maxImageBytes = 4 * 1024 * 1024;
@@ -31,7 +50,8 @@ QString DataFile(const QDir& data, const QString& name);
 // after a leading "/img/" (the course's own way to say "the data folder", as in text
 // lessons) is taken off; a found image within the limits above that the toolkit can read
 // is embedded in the text, every other image is dropped. Background images are dropped. Should
-// the result still name anything to load, the markup's plain text is returned instead.
+// the result still name anything to load, or the markup not be Bounded, the markup's plain
+// text is returned instead.
 QString Html(const QString& markup, const QString& data);
 
 // Text lessons are shown in a text browser, with bigger pictures and more of them than a
@@ -52,7 +72,8 @@ QString LessonFile(const QString& source, const QString& data);
 // folder. Like Html, except that an image LessonFile finds, that the toolkit can read and that
 // keeps within the limits above (in document order) is not embedded: its source becomes the
 // file's "file:" URL. Every other image and all background images are dropped. Should the
-// result still name anything else to load, the markup's plain text is returned instead.
+// result still name anything else to load, or the markup not be Bounded by
+// maxLessonMarkupChars, the markup's plain text is returned instead.
 // styleSheet: the default style sheet the markup is read with (the browser's own), since
 // what it decides (white space, for one) is fixed in the result.
 QString Lesson(const QString& markup, const QString& data, const QString& styleSheet = QString());
@@ -63,7 +84,8 @@ QString Lesson(const QString& markup, const QString& data, const QString& styleS
 QImage LessonImage(const QString& source, const QString& data);
 
 // The markup's text, read without loading anything. (The toolkit's own reading of markup,
-// even into a fragment, loads background images and style sheets from the disk.)
+// even into a fragment, loads background images and style sheets from the disk.) Markup
+// that is not Bounded is Stripped instead of read.
 QString PlainText(const QString& markup);
 
 // Opens a link of a description in the system browser when it is http or https; any other

@@ -6,10 +6,15 @@
 #else
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QElapsedTimer>
+#include <QThread>
 #endif
 
-const char* const SleepGuardReason = "Palying Video";
+const char* const SleepGuardReason = "Playing Video";
 
 int SleepGuard::Hold(const QString& reason)
 {
@@ -99,8 +104,31 @@ int DBusSleepGuard::Acquire(const QString& reason, quint32* id)
         QDBusMessage call = QDBusMessage::createMethodCall(Service, QString::fromLatin1(object), Interface,
                                                            QStringLiteral("Inhibit"));
         call << QString::fromLatin1(App::Name) << reason;
-        // Block, not BlockWithGui: no user input may run in the middle of a play/pause change.
-        const QDBusReply<uint> reply = bus.call(call, QDBus::Block, timeout);
+        // Waited for without running the event loop: no user input may run in the middle of
+        // a play/pause change. The call itself lives on past the wait (the bus's own time-out):
+        // a desktop that answers late hands out a cookie nobody holds, which is then given
+        // straight back.
+        QDBusPendingCall pending = bus.asyncCall(call);
+        QElapsedTimer waited;
+        waited.start();
+        while (!pending.isFinished() && waited.elapsed() < timeout)
+            QThread::msleep(1);
+        if (!pending.isFinished()) {
+            auto* watcher = new QDBusPendingCallWatcher(pending);
+            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                             [connection = bus, at = QString::fromLatin1(object)](QDBusPendingCallWatcher* w) {
+                                 const QDBusPendingReply<uint> late = *w;
+                                 if (late.isValid()) {
+                                     QDBusMessage back = QDBusMessage::createMethodCall(
+                                         Service, at, Interface, QStringLiteral("UnInhibit"));
+                                     back << late.value();
+                                     QDBusConnection(connection).send(back);
+                                 }
+                                 w->deleteLater();
+                             });
+            return QDBusError::NoReply;
+        }
+        const QDBusReply<uint> reply = QDBusPendingReply<uint>(pending);
         if (reply.isValid()) {
             *id = reply.value();
             path = QString::fromLatin1(object);

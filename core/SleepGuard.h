@@ -42,7 +42,7 @@ private:
 };
 
 // The reason the system shows for the assertion (also in the system's power reports).
-extern const char* const SleepGuardReason;   // "Palying Video"
+extern const char* const SleepGuardReason;   // "Playing Video"
 
 // The display-sleep rule, applied after every change of "playing": while a video plays
 // (playing, an item was opened and it is not audio-only) one assertion is held, otherwise

@@ -47,7 +47,9 @@ SDownloads::SDownloads(QWidget* parent) : WPane(parent)
     help = new BButton(QStringLiteral("help"), tr("Downloads Help"), 18, 30);
     rowLayout->addWidget(help);
     connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
-    connect(pause, &QPushButton::clicked, this, [this] { Pause(!paused, QByteArray()); });
+    // The button shows the queue stopped while it is paused or held by playback; a click
+    // then runs it.
+    connect(pause, &QPushButton::clicked, this, [this] { Pause(!(paused || held), QByteArray()); });
     connect(help, &QPushButton::clicked, this, [] {
         Markup::Open(QStringLiteral("https://") + App::HelpHost() + QStringLiteral("/player/help/downloads"));
     });
@@ -126,28 +128,54 @@ void SDownloads::Schedule()
     active = plan.active;
     // At most a minute: a machine that slept past a boundary finds out within one.
     timer.start(int(plan.wake));
-    Pause(paused, QByteArray());
+    Go(QByteArray(), QByteArray(), QByteArray());
+}
+
+void SDownloads::StopFor(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid)
+{
+    // Stopping when nothing runs only queues an abort that finds no request.
+    downloader->Stop(false);
+    WDownload* item = current;
+    if (!mid.isEmpty() && item && item->mid == mid && (lid.isEmpty() || (item->lid == lid && item->cid == cid)))
+        while (downloader->busy)
+            QThread::msleep(10);
 }
 
 void SDownloads::Pause(bool paused_, const QByteArray& mid)
 {
     paused = paused_;
-    if (paused || !active) {
-        // Stopping when nothing runs only queues an abort that finds no request.
-        downloader->Stop(false);
-        WDownload* item = current;
-        if (!mid.isEmpty() && item && item->mid == mid)
-            while (downloader->busy)
-                QThread::msleep(10);
-    } else {
+    if (!paused)
+        held = false;   // the learner's resume wins over playback's hold
+    Go(QByteArray(), QByteArray(), mid);
+}
+
+void SDownloads::Go(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid)
+{
+    if (paused || held || !active)
+        StopFor(lid, cid, mid);
+    else
         Next();
-    }
     PauseIcon();
+}
+
+void SDownloads::Hold(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid)
+{
+    playingLid = lid;
+    playingCid = cid;
+    playingMid = mid;
+    held = !mid.isEmpty();
+    Go(lid, cid, mid);
+}
+
+bool SDownloads::Playing(const WDownload* item) const
+{
+    return !playingMid.isEmpty() && item->mid == playingMid && item->lid == playingLid && item->cid == playingCid;
 }
 
 void SDownloads::PauseIcon()
 {
-    pause->setIcon(paused ? (active ? playOn : play) : (active ? pauseOn : pauseIcon));
+    const bool stopped = paused || held;
+    pause->setIcon(stopped ? (active ? playOn : play) : (active ? pauseOn : pauseIcon));
 }
 
 QList<WDownload*> SDownloads::Items() const
@@ -161,12 +189,13 @@ QList<WDownload*> SDownloads::Items() const
 
 void SDownloads::Next()
 {
-    if (paused || !active || downloader->busy || items->count() == 0)
+    if (paused || held || !active || downloader->busy || items->count() == 0)
         return;
     WDownload* chosen = nullptr;
     for (WDownload* item : Items()) {
         current = item;
-        if (item->state <= 0) {
+        // Never the playing lesson's files: the decoder fetches and writes them itself.
+        if (item->state <= 0 && !Playing(item)) {
             chosen = item;
             break;
         }

@@ -48,10 +48,17 @@ public:
     // boundary (or in a minute, when that is sooner: the window is re-checked against the
     // wall clock at least once a minute) and applies the pause state.
     void Schedule();
-    // Pauses (true) or resumes (false) the queue. Pausing stops a running transfer; when mid
-    // is the file being fetched it returns only once the transfer has closed that file.
-    // Resuming inside an open window goes on with the next item.
+    // The learner's pause (true) or resume (false) of the queue. Pausing stops a running
+    // transfer; when mid is the file being fetched it returns only once the transfer has
+    // closed that file. Resuming inside an open window goes on with the next item, and also
+    // ends playback's hold: the learner asked for the queue to run while a lesson plays (the
+    // playing lesson's files still stay out of it).
     void Pause(bool paused, const QByteArray& mid);
+    // Playback's hold, apart from the learner's pause: a lesson (course lid/cid, lesson mid)
+    // starts playing. The queue stops; when the transfer is fetching a file of that lesson
+    // (either variant) this returns only once it has closed it. An empty mid: nothing plays
+    // any more; the hold ends and the queue goes on unless the learner paused it.
+    void Hold(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid);
     // Starts the next eligible item: the first one from the top that has not failed. Does
     // nothing while paused, outside the window, during a transfer or with an empty list.
     void Next();
@@ -82,7 +89,9 @@ public:
 
     int from = 0, till = 0;
     bool active = false;   // the window is open now
-    bool paused = false;   // paused by the user's button or by playback
+    bool paused = false;   // paused by the learner (the button)
+    bool held = false;     // held by playback while a lesson plays
+    QByteArray playingLid, playingCid, playingMid;   // the lesson playing; empty mid: none
     std::atomic<WDownload*> current{nullptr};   // the item Next examined last
 
     QTimer timer;                 // single shot; fires Schedule
@@ -101,6 +110,13 @@ private:
     // The report on the GUI thread; ended: the transfer's final report.
     void Apply(WDownload* item, double progress, int code, int detail, bool ended);
     void PauseIcon();
+    // Whether the item is a file of the lesson playing (one the decoder may be writing).
+    bool Playing(const WDownload* item) const;
+    // Stops the running transfer; waits until it has closed its file when that is a file of
+    // the lesson mid of course lid/cid (any file when lid is empty and mid matches).
+    void StopFor(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid);
+    // Runs the queue, or stops it (StopFor) while it is paused, held or outside the window.
+    void Go(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid);
 
     QSqlQuery query;
     int starts = 0, ends = 0;   // transfers started by Next, and final reports applied

@@ -6,28 +6,40 @@
 #include <QScrollBar>
 #include <QScroller>
 #include <QScrollerProperties>
+#include <QHash>
+#include <QPixmap>
 #include <QTextDocument>
 
 namespace {
 
 // Loads pictures of the lesson's "data" folder and nothing else. Overriding the document's
 // own loadResource keeps the toolkit's fallback (reading the named file itself when the
-// browser answers nothing) out of reach.
+// browser answers nothing) out of reach. The browser asks at every paint: each picture is
+// read and checked once per lesson and kept, ready to draw. One missing so far is asked for
+// again, since the course's pictures arrive while the lesson is open.
 class Document : public QTextDocument {
 public:
     explicit Document(MText* text) : QTextDocument(text), text(text) {}
+    void Forget() { pictures.clear(); }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override
     {
         if (type != QTextDocument::ImageResource)
             return {};
-        const QImage image = Markup::LessonImage(name.toString(QUrl::FullyEncoded), text->data);
-        return image.isNull() ? QVariant() : QVariant(image);
+        const QString source = name.toString(QUrl::FullyEncoded);
+        auto found = pictures.constFind(source);
+        if (found != pictures.constEnd())
+            return QVariant(*found);
+        const QImage image = Markup::LessonImage(source, text->data);
+        if (image.isNull())
+            return {};
+        return QVariant(*pictures.insert(source, QPixmap::fromImage(image)));
     }
 
 private:
     MText* const text;
+    QHash<QString, QPixmap> pictures;
 };
 
 }  // namespace
@@ -66,6 +78,7 @@ void MText::Show(const QString& lessonName, const QString& lessonBody, const QSt
     name = lessonName;
     body = lessonBody;
     data = folder;
+    static_cast<Document*>(document())->Forget();
     Load(TextLesson::Html(name, body, data));
     show();
     resizeEvent(nullptr);

@@ -1,7 +1,7 @@
 #include "lessons/TextLesson.h"
 #include "core/Markup.h"
+#include "core/Picture.h"
 
-#include <QImageReader>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -112,7 +112,7 @@ void Fit(QTextDocument& doc, const QList<int>& images, int browserWidth, const Q
         QTextImageFormat image = format.toImageFormat();
         if (!image.hasProperty(QTextFormat::UserProperty)) {
             const QString file = Markup::LessonFile(image.name(), data);
-            image.setProperty(QTextFormat::UserProperty, file.isEmpty() ? -1 : QImageReader(file).size().width());
+            image.setProperty(QTextFormat::UserProperty, file.isEmpty() ? -1 : Picture::Size(file).width());
         }
         const int width = DisplayWidth(image.property(QTextFormat::UserProperty).toInt(), browserWidth);
         image.setQuality(100);

@@ -288,6 +288,7 @@ private:
     AVFilterContext* aout = nullptr;
     AVFilterContext* vin = nullptr;
     AVFilterContext* vout = nullptr;
+    bool graphScales = false;                // the video graph has the "vscale" filter (raster)
     Av::Packet packet;                       // allocated once, reused by every playback
     Av::Frame audioFrame, videoFrame;
     double frameCount = 0;                   // video frames decoded since start or seek

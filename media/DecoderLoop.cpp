@@ -160,6 +160,9 @@ void Decoder::PreVid(AVStream* st)
         throw EX(613, ret);
 
     const bool gpu = CONFS->vgpu;
+    // Size requests go to the graph built here, whatever the setting says by then: a change
+    // of the renderer takes effect at the next lesson.
+    graphScales = !gpu;
     videoGraph.reset(avfilter_graph_alloc());
     if (!videoGraph)
         throw EX(614);
@@ -331,7 +334,7 @@ void Decoder::Requests()
 {
     // Each flag is taken before its values are read, so a request made meanwhile stays
     // pending for the next pass instead of being lost.
-    if (videoStream && !CONFS->vgpu && scalePending.exchange(false, std::memory_order_acq_rel)) {
+    if (videoStream && graphScales && scalePending.exchange(false, std::memory_order_acq_rel)) {
         int ret = avfilter_graph_send_command(videoGraph.get(), "vscale", "w",
                                               QByteArray::number(targetWidth.load()).constData(), nullptr, 0, 0);
         if (ret < 0)

@@ -1,6 +1,7 @@
 // The control bar's time label: "played/duration" or "-left/duration". A click flips between
 // the two.
 #pragma once
+#include <QFontMetrics>
 #include <QLabel>
 
 class LTime : public QLabel {
@@ -14,9 +15,12 @@ public:
     // format's fields carry their usual meaning.
     static QString Text(int s, int duration, const QString& format, bool remaining);
 
-    // A new lesson: keeps its duration and picks the format for it. The text changes with the
-    // next position.
+    // A new lesson: keeps its duration, picks the format for it and widens the label to hold
+    // every text of it. The text changes with the next position.
     void Duration(int seconds);
+    // The pixels the longest text of a lesson this long needs in this font.
+    static int Widest(int duration, const QString& format, const QFontMetrics& metrics);
+    static constexpr int baseWidth = 110;   // never narrower
     void Playing(int s);
 
     int duration = 0;

@@ -1,5 +1,6 @@
 #include "player/MImage.h"
 #include "core/Markup.h"
+#include "core/Picture.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
@@ -19,7 +20,7 @@ void MImage::Show(const QString& name)
         hide();
         return;
     }
-    picture = QPixmap(file);
+    picture = QPixmap::fromImage(Picture::Read(file, Markup::maxLessonImageBytes, Markup::maxImagePixels));
     if (picture.width() == 0) {
         hide();
         return;

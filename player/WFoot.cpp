@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 WFoot::WFoot(QWidget* parent)
     : QFrame(parent),
       side(new BButton(QStringLiteral("side_on"), tr("Open Sidebar"), 22, 42, 0, 14)),
@@ -38,7 +40,7 @@ WFoot::WFoot(QWidget* parent)
     auto* info = new QHBoxLayout;
     info->setContentsMargins(10, 0, 10, 5);
     time->setText(QStringLiteral("00:00:00"));
-    time->setFixedSize(110, 18);
+    time->setFixedHeight(18);   // as wide as its longest text (LTime::Duration)
     time->setContentsMargins(0, 0, 0, 0);
     time->setStyleSheet(QStringLiteral("font-size: 14px"));
     info->addWidget(time, 0, Qt::AlignBottom);
@@ -48,6 +50,9 @@ WFoot::WFoot(QWidget* parent)
     // Lesson and chapter names are text, never markup.
     title->setTextFormat(Qt::PlainText);
     chapter->setTextFormat(Qt::PlainText);
+    // The names take the room beside the time and are cut to it (Names), never clipped.
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    chapter->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(title);
     names->addWidget(chapter);
     chapter->hide();
@@ -88,9 +93,23 @@ WFoot::WFoot(QWidget* parent)
     column->addLayout(controls);
 }
 
-QString WFoot::Elided(const QString& text, const QFont& font)
+QString WFoot::Elided(const QString& text, const QFont& font, int width)
 {
-    return QChar(0x200F) + QFontMetrics(font).elidedText(text, Qt::ElideRight, 300);
+    return QChar(0x200F) + QFontMetrics(font).elidedText(text, Qt::ElideRight, std::min(300, std::max(0, width)));
+}
+
+void WFoot::Names()
+{
+    // One column: the chapter label, hidden until a position names a chapter, has the
+    // title's width once shown.
+    title->setText(Elided(titleText, title->font(), title->width()));
+    chapter->setText(Elided(chapterText, chapter->font(), title->width()));
+}
+
+void WFoot::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    Names();
 }
 
 void WFoot::Prepare(int duration, const QString& name, const Chapters* lessonChapters)
@@ -106,7 +125,8 @@ void WFoot::Prepare(int duration, const QString& name, const Chapters* lessonCha
     chapters = lessonChapters;
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold"));
     title->ensurePolished();
-    title->setText(Elided(name, title->font()));
+    titleText = name;
+    title->setText(Elided(name, title->font(), title->width()));
     HideChapter();
     time->Duration(duration);
 }
@@ -129,7 +149,8 @@ void WFoot::Playing(int s)
         // Styled before eliding, so the cut is measured in the font the label shows.
         chapter->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold"));
         chapter->ensurePolished();
-        chapter->setText(Elided(found->name, chapter->font()));
+        chapterText = found->name;
+        chapter->setText(Elided(found->name, chapter->font(), title->width()));
         chapter->show();
     }
     shown = &found->name;

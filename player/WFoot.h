@@ -20,8 +20,9 @@ class WFoot : public QFrame {
 public:
     explicit WFoot(QWidget* parent = nullptr);
 
-    // The right-to-left mark, then text cut with an ellipsis at the right to 300 pixels.
-    static QString Elided(const QString& text, const QFont& font);
+    // The right-to-left mark, then text cut with an ellipsis at the right to width pixels
+    // (300 at most).
+    static QString Elided(const QString& text, const QFont& font, int width = 300);
 
     // A lesson opens: the time line spans its duration with nothing fetched yet, the title and
     // the time format follow it, and the chapter label waits for the first position.
@@ -48,4 +49,12 @@ public:
     QLabel* chapter;
     QLabel* low;   // the "Low" mark: shown while the low-complexity file plays
     BButton* cc;   // captions: opens the menu of caption languages
+
+protected:
+    // Cuts the names anew to the room the bar has now.
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Names();
+    QString titleText, chapterText;   // the names in full
 };

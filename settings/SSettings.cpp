@@ -30,7 +30,7 @@ namespace {
 
 QString BufferText(int megabytes)
 {
-    return SSettings::tr("Buffer") + QLatin1Char(' ') + QString::number(megabytes) + QStringLiteral("MB");
+    return SSettings::tr("Buffer") + QLatin1Char(' ') + QString::number(megabytes) + SSettings::tr("MB");
 }
 
 }  // namespace
@@ -68,12 +68,13 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
 
     // Night download.
     Section(tr("Night Download"));
-    QStringList hours{QStringLiteral("Off")};
+    // The hour boxes hold hours as digits; their first item, "Off", is the only other text.
+    QStringList hours{tr("Off")};
     for (int h = 0; h <= 23; ++h)
         hours << QString::number(h);
-    fromBox = Combo(hours, QStringLiteral("Off"));
+    fromBox = Combo(hours, tr("Off"));
     form->addRow(tr("From"), fromBox);
-    tillBox = Combo({QStringLiteral("Off")}, QStringLiteral("Off"));
+    tillBox = Combo({tr("Off")}, tr("Off"));
     tillBox->setEnabled(false);
     form->addRow(tr("Till"), tillBox);
     note = new QLabel(QStringLiteral("<div>") + tr("Dl Warn.") + QStringLiteral("</div>"));
@@ -82,14 +83,14 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
 
     // Network.
     Section(tr("Network Settings"));
-    buffer = new WSlider(1, 99, CONFS->pcache);
+    buffer = new WSlider(1, 100, CONFS->pcache);   // every size the store holds
     buffer->setOrientation(Qt::Horizontal);
     buffer->setLayoutDirection(Qt::LeftToRight);
     bufferLabel = new QLabel(BufferText(buffer->value()));
     // At least 70 pixels, and as wide as the longest text it can show in this font, so the
     // number is never cut off while the slider moves.
     bufferLabel->ensurePolished();
-    bufferLabel->setFixedWidth(std::max(70, bufferLabel->fontMetrics().horizontalAdvance(BufferText(99)) + 2));
+    bufferLabel->setFixedWidth(std::max(70, bufferLabel->fontMetrics().horizontalAdvance(BufferText(100)) + 2));
     form->addRow(bufferLabel, buffer);
     connect(buffer, &QSlider::valueChanged, this, [this](int v) { bufferLabel->setText(BufferText(v)); });
     // While the slider is dragged only the label follows; the store is written once.
@@ -150,7 +151,12 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
     Section(tr("Audio Settings"));
     // Only the devices the player opens by name: a device of another realm would play on
     // the default one without a word.
-    device = Combo(OfferedAudioDevices(), CONFS->adevice);
+    // A stored device that is not there now (unplugged) is shown as it is, so the box tells
+    // the truth and choosing any other entry, the default one too, stores it.
+    QStringList devices = OfferedAudioDevices();
+    if (!devices.contains(CONFS->adevice))
+        devices << CONFS->adevice;
+    device = Combo(devices, CONFS->adevice);
     // Sized to its contents, but a long device name must not push the page wider than the
     // sidebar: the box takes the row's width and its list shows the names whole.
     device->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -161,21 +167,23 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
         CONFS->adevice = text;
         CONFS->Update(QStringLiteral("adevice"), text);
     });
-    sample = Combo({QStringLiteral("Auto"), QStringLiteral("Float"), QStringLiteral("Int16"), QStringLiteral("Int32"),
-                    QStringLiteral("UInt8")},
-                   CONFS->asample);
+    // "Auto" is shown in the interface language; the box's first item stands for it.
+    QStringList types = Configs::SampleTypes();
+    types[0] = tr("Auto");
+    sample = Combo(types, types.value(std::max(0, int(Configs::SampleTypes().indexOf(CONFS->asample)))));
     form->addRow(tr("Sample Type"), sample);
-    connect(sample, &QComboBox::currentTextChanged, this, [](const QString& text) {
+    connect(sample, qOverload<int>(&QComboBox::currentIndexChanged), this, [](int index) {
+        const QString text = Configs::SampleTypes().value(std::max(0, index));
         CONFS->asample = text;
         CONFS->Update(QStringLiteral("asample"), text);
     });
-    QStringList rates{QStringLiteral("Auto")};
+    QStringList rates{tr("Auto")};
     for (int r : {48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000})
         rates << QString::number(r);
-    rate = Combo(rates, SettingsRules::RateText(CONFS->arate));
+    rate = Combo(rates, CONFS->arate == 0 ? tr("Auto") : SettingsRules::RateText(CONFS->arate));
     form->addRow(tr("Sample Rate"), rate);
-    connect(rate, &QComboBox::currentTextChanged, this, [](const QString& text) {
-        CONFS->arate = SettingsRules::RateValue(text);
+    connect(rate, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        CONFS->arate = index <= 0 ? 0 : SettingsRules::RateValue(rate->itemText(index));
         CONFS->Update(QStringLiteral("arate"), CONFS->arate);
     });
     mono = Check(tr("Mono Audio"), CONFS->amono, "amono", &CONFS->amono);
@@ -262,7 +270,9 @@ QComboBox* SSettings::Combo(const QStringList& items, const QString& current)
 
 void SSettings::From(const QString& text)
 {
-    if (text == QLatin1String("Off")) {
+    bool hour = false;
+    const int h = text.toInt(&hour);
+    if (!hour) {   // "Off", in the interface language
         CONFS->dlfrom = -1;
         CONFS->Update(QStringLiteral("dlfrom"), -1);
         tillBox->setEnabled(false);
@@ -271,7 +281,6 @@ void SSettings::From(const QString& text)
             downloads->Set(-1, CONFS->dltill);
         return;
     }
-    const int h = text.toInt();
     CONFS->dlfrom = h;
     CONFS->Update(QStringLiteral("dlfrom"), h);
     tillBox->setEnabled(true);
@@ -289,9 +298,10 @@ void SSettings::From(const QString& text)
 
 void SSettings::Till(const QString& text)
 {
-    if (from < 0 || text.isEmpty() || text == QLatin1String("Off"))
+    bool hour = false;
+    const int t = text.toInt(&hour);
+    if (from < 0 || !hour)
         return;
-    const int t = text.toInt();
     CONFS->DlTill(t);
     if (downloads)
         downloads->Set(from, t);
@@ -302,14 +312,7 @@ void SSettings::Language(const QString& text)
     CONFS->Lang(text);
     (new WDialog(this))
         ->Button(tr("Later"), {})
-        ->Button(tr("Restart"),
-                 [] {
-                     QProcess::startDetached(Configs::relaunchProgram.isEmpty()
-                                                 ? QCoreApplication::applicationFilePath()
-                                                 : Configs::relaunchProgram,
-                                             {});
-                     QCoreApplication::quit();
-                 })
+        ->Button(tr("Restart"), &Configs::Restart)
         ->Message(tr("Language Change Restart."), true);
 }
 
@@ -317,6 +320,6 @@ void SSettings::Reset()
 {
     (new WDialog(this))
         ->Button(tr("Cancel"), {})
-        ->Button(QStringLiteral("Reset DB"), &Configs::Reset)
+        ->Button(tr("Reset DB"), &Configs::Reset)
         ->Message(tr("Reset Database?"), true);
 }

@@ -645,6 +645,22 @@
         <source>Caption Size</source>
         <translation>حجم الترجمة النصية</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>إيقاف</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>تلقائي</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>ميغابايت</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>إعادة التعيين</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>

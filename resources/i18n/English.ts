@@ -551,7 +551,7 @@
     </message>
     <message>
         <source>Quality</source>
-        <translation>Quality</translation>
+        <translation>Picture Quality</translation>
     </message>
     <message>
         <source>High</source>
@@ -615,7 +615,7 @@
     </message>
     <message>
         <source>Lesson Quality</source>
-        <translation>Quality</translation>
+        <translation>Lesson File</translation>
     </message>
     <message>
         <source>Quality Auto</source>
@@ -644,6 +644,22 @@
     <message>
         <source>Caption Size</source>
         <translation>Caption size</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>Reset</translation>
     </message>
 </context>
 <context>
@@ -713,7 +729,7 @@
     <name>MNext</name>
     <message>
         <source>Next %1 In %2</source>
-        <translation>Next: %1 in %2</translation>
+        <translation>Next: %1 in %2 s</translation>
     </message>
     <message>
         <source>Play Now</source>

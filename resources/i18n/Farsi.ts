@@ -645,6 +645,22 @@
         <source>Caption Size</source>
         <translation>اندازه زیرنویس</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>خاموش</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خودکار</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>مگابایت</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>بازنشانی</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>

@@ -645,6 +645,22 @@
         <source>Caption Size</source>
         <translation>قەبارەی ژێرنووس</translation>
     </message>
+    <message>
+        <source>Off</source>
+        <translation>کوژاوە</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>خۆکار</translation>
+    </message>
+    <message>
+        <source>MB</source>
+        <translation>مێگابایت</translation>
+    </message>
+    <message>
+        <source>Reset DB</source>
+        <translation>ڕێکخستنەوە</translation>
+    </message>
 </context>
 <context>
     <name>MExam</name>

@@ -4,6 +4,7 @@
 // course folder does not exist, so a start fails at once; most tests cut its reports off and
 // feed the window's slots directly, as the decoder would.
 #include "tst_win.h"
+#include "core/UpdateCheck.h"
 
 #include "ui/WDialog.h"
 #include "library/SCourse.h"
@@ -220,13 +221,14 @@ private slots:
     {
         Session s;
         s.Open(s.video);
-        s.win->Playing(40, false);
+        s.win->Playing(40, false);   // stored while playing
+        s.win->Playing(43, false);   // too close to it to be stored yet
         s.win->Start(s.video);
         QCOMPARE(s.win->decoder->pendingStarts.load(), 1);
         QVERIFY(s.win->decoder->Active());
         QCOMPARE(s.win->current, s.video);
-        QCOMPARE(s.win->lastPos, 40);
-        QCOMPARE(StoredPosition(s.video->mid), -1);
+        QCOMPARE(s.win->lastPos, 43);
+        QCOMPARE(StoredPosition(s.video->mid), 40);   // no stop stored 43
     }
 
     // Stretches of 6 seconds or more between jumps (and the stop) are reported once, in
@@ -297,7 +299,7 @@ private slots:
         QCOMPARE(CONFS->prate, step);
         QVERIFY(qFuzzyCompare(s.win->decoder->rate.load(), step * 0.1 + 0.5));
         QVERIFY(s.win->decoder->tempoPending);
-        QCOMPARE(Stored("prate"), QString());   // stored only when the program closes
+        QTRY_COMPARE(Stored("prate"), QString::number(step));   // a moment after the change, not only at close
         QVERIFY(Dialogs(s.win).isEmpty());
     }
 
@@ -385,7 +387,7 @@ private slots:
         QVERIFY(s.win->playing);
         QCOMPARE(guard->creates, 1);
         QVERIFY(guard->Held());
-        QCOMPARE(guard->reason, QStringLiteral("Palying Video"));
+        QCOMPARE(guard->reason, QStringLiteral("Playing Video"));
         s.win->Playing(12, false);   // positions change nothing
         s.win->Playing(-1, false);
         QCOMPARE(guard->creates, 1);
@@ -428,7 +430,8 @@ private slots:
         QFETCH(bool, removePlaying);
         Session s;
         s.Open(s.video);
-        s.win->Playing(77, false);
+        s.win->Playing(77, false);   // stored while playing
+        s.win->Playing(80, false);   // stored by a stop only
         WMedia* target = removePlaying ? s.video : s.audio;
         WMedia* other = removePlaying ? s.audio : s.video;
         QDir folder(s.course.path());
@@ -447,8 +450,8 @@ private slots:
         QVERIFY(folder.exists(names[2]));
         QCOMPARE(s.win->current, removePlaying ? nullptr : s.video);
         QCOMPARE(!s.win->decoder->Active(), removePlaying);
-        QCOMPARE(StoredPosition(s.video->mid), removePlaying ? 77 : -1);
-        QCOMPARE(s.win->lastPos, removePlaying ? 0 : 77);
+        QCOMPARE(StoredPosition(s.video->mid), removePlaying ? 80 : 77);
+        QCOMPARE(s.win->lastPos, removePlaying ? 0 : 80);
     }
 
     // An item behind an exam that was not passed shows error 5 and opens nothing; its button
@@ -683,6 +686,68 @@ private slots:
         QCOMPARE(s.win->main->videoHeight, 360);
         s.win->Downloading(150);
         QVERIFY(qFuzzyCompare(foot->line->available, 0.25));
+    }
+
+    // Nothing waits for the window's close: speed and volume are stored a moment after they
+    // change, and the open lesson's position every few seconds while it plays.
+    void playbackStateStoredAsItChanges()
+    {
+        Session s;
+        CONFS->pratea = true;
+        s.win->main->foot->gain->slider->setValue(37);
+        s.win->main->foot->rate->slider->setValue(9);
+        QTRY_COMPARE(Stored("pgain"), QStringLiteral("37"));
+        QTRY_COMPARE(Stored("prate"), QStringLiteral("9"));
+        QCOMPARE(CONFS->pgain, 37);
+
+        s.Open(s.video);
+        for (int p = 0; p <= 25; ++p)
+            s.win->Playing(p, false);
+        QVERIFY(StoredPosition(s.video->mid) > 25 - s.win->positionEvery);
+        QVERIFY(StoredPosition(s.video->mid) <= 25);
+        s.win->Playing(400, true);   // a jump is stored at once
+        QCOMPARE(StoredPosition(s.video->mid), 400);
+        s.win->Stop(false, false);
+        QCOMPARE(StoredPosition(s.video->mid), 400);
+    }
+
+    // A restart (after a language change, a reset or an update notice) closes the window as
+    // the learner would: the open lesson's position is stored and the engine shuts down.
+    void restartGoesThroughTheClose()
+    {
+        Session s;
+        Configs::relaunchProgram = QStringLiteral("/bin/true");
+        s.Open(s.video);
+        for (int p = 50; p <= 53; ++p)
+            s.win->Playing(p, p == 50);
+        Configs::Restart();
+        Configs::relaunchProgram.clear();
+        QCOMPARE(StoredPosition(s.video->mid), 53);
+        QCOMPARE(s.win->current, nullptr);
+        QVERIFY(s.win->decoder->IsShutDown());
+    }
+
+    // The update notice covers the player: a lesson playing under it is stopped first (its
+    // position kept, its sound and the display-sleep hold gone).
+    void updateNoticeStopsThePlayingLesson_data()
+    {
+        QTest::addColumn<int>("verdict");
+        QTest::newRow("newer") << int(UpdateCheck::Newer);
+        QTest::newRow("required") << int(UpdateCheck::Required);
+    }
+    void updateNoticeStopsThePlayingLesson()
+    {
+        QFETCH(int, verdict);
+        Session s;
+        s.Open(s.video);
+        s.win->playing = true;
+        s.win->Playing(42, true);
+        s.win->UpdateNotice(verdict);
+        QCOMPARE(s.win->current, nullptr);
+        QVERIFY(!s.win->playing);
+        QVERIFY(!s.win->decoder->Active());
+        QCOMPARE(StoredPosition(s.video->mid), 42);
+        QVERIFY(s.win->main->error->isVisibleTo(s.win->main));
     }
 };
 

@@ -395,30 +395,45 @@ private slots:
         if (open)
             OpenLesson(win->decoder);
 
-        // The user paused; the window is left and activated again.
+        // The user paused (or the lesson ended, rewound and paused); the window is left and
+        // activated again: it stays paused, only the controls show.
         player->running = open;
         player->playing = false;
         HideControls(win->main);
         QEvent activate(QEvent::WindowActivate);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(win, &deactivate);
         QCoreApplication::sendEvent(win, &activate);
-        QCOMPARE(bool(player->playing), ppause && open);
+        QVERIFY(!player->playing);
+        QVERIFY(!win->playing);
         QCOMPARE(ControlsShown(win), ppause);
-        // A resume by activation is a press of Play: the window plays, with the pause icon.
-        QCOMPARE(win->playing, ppause && open);
-        if (ppause)
-            QCOMPARE(PauseIcon(win), open);
 
         // Playing, and the window is left.
         player->playing = true;
         win->playing = true;
         HideControls(win->main);
-        QEvent deactivate(QEvent::WindowDeactivate);
         QCoreApplication::sendEvent(win, &deactivate);
         QCOMPARE(bool(player->playing), !(ppause && open));
         QCOMPARE(win->playing, !ppause);
         QCOMPARE(ControlsShown(win), ppause);
         if (ppause)
             QVERIFY(PlayIcon(win));
+
+        // Back in the window: what leaving it paused plays on, as a press of Play would.
+        QCoreApplication::sendEvent(win, &activate);
+        QCOMPARE(bool(player->playing), true);
+        QCOMPARE(win->playing, !ppause || open);
+        if (ppause)
+            QCOMPARE(PauseIcon(win), open);
+        // Once only: leaving with nothing playing and coming back again resumes nothing.
+        if (ppause && open) {
+            player->Pause();
+            win->playing = false;
+            QCoreApplication::sendEvent(win, &deactivate);
+            QCoreApplication::sendEvent(win, &activate);
+            QVERIFY(!player->playing);
+            QVERIFY(!win->playing);
+        }
 
         player->running = false;
         win->decoder->opened = false;

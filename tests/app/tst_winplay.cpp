@@ -6,6 +6,7 @@
 #include "media/Decoder.h"
 #include "player/WFoot.h"
 #include "library/WSide.h"
+#include "player/MVideoG.h"
 #include "player/WMain.h"
 
 #include <QProcess>
@@ -98,6 +99,60 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(playing.begin(), playing.end(),
                                              [](const QList<QVariant>& a) { return a.at(0).toInt() == -2; }),
                                  15000);
+        QCOMPARE(errors.size(), 0);
+        win->Stop(false, false);
+        QTRY_COMPARE_WITH_TIMEOUT(win->decoder->pendingStarts.load(), 0, 5000);
+    }
+
+    // The renderer setting changed during a lesson: the lesson plays on with the surface it
+    // began with (a resize too), and the next lesson starts on the surface the setting asks
+    // for, showing its picture.
+    void rendererChangedDuringLesson_data()
+    {
+        QTest::addColumn<bool>("gpu");   // at the first lesson; the second gets the other
+        QTest::newRow("raster, then OpenGL") << false;
+        QTest::newRow("OpenGL, then raster") << true;
+    }
+    void rendererChangedDuringLesson()
+    {
+        QFETCH(bool, gpu);
+        WinFixture<> f;
+        Win* win = f.win.get();
+        CONFS->vgpu = gpu;
+        QTemporaryDir course;
+        QVERIFY(QFile::copy(lesson, course.filePath(QStringLiteral("%1.kivo").arg(Mid))));
+        const QByteArray content = QStringLiteral(R"([{"type":"seg","stat":1,"name":"One"},
+            {"type":"vid","stat":1,"cdn":[1],"_id":"%1","name":"Lesson","time":4000,"size":[%2,0]}])")
+                                       .arg(Mid)
+                                       .arg(QFileInfo(lesson).size())
+                                       .toUtf8();
+        const CourseDocument doc = CourseDocument::Read(QByteArray("{}"), content, QByteArray("{}"));
+        auto* item = static_cast<WMedia*>(WContent::Make(doc.items.first(), win->side));
+        win->decoder->courseDir = course.path();
+        QVERIFY(win->main->Surface());
+        QSignalSpy errors(win->decoder, &Decoder::Error);
+
+        win->Start(item);
+        QTRY_VERIFY_WITH_TIMEOUT(win->lastPos >= 1, 10000);
+        CONFS->vgpu = !gpu;
+        win->resize(win->width() - 60, win->height() - 40);
+        QTRY_VERIFY_WITH_TIMEOUT(win->lastPos >= 2, 10000);
+        QCOMPARE(errors.size(), 0);
+        QCOMPARE(dynamic_cast<MVideoG*>(win->main->surface) != nullptr, gpu);
+        win->Stop(false, false);
+        QTRY_COMPARE_WITH_TIMEOUT(win->decoder->pendingStarts.load(), 0, 5000);
+
+        win->Start(item);
+        QCOMPARE(dynamic_cast<MVideoG*>(win->main->surface) != nullptr, !gpu);
+        QTRY_VERIFY_WITH_TIMEOUT(win->lastPos >= 1, 10000);
+        const QRect fit = WMain::Fit(win->main->width(), win->main->height(), 320, 180);
+        const QPoint inside = win->main->mapTo(win, QPoint(fit.center().x(), fit.top() + fit.height() / 4));
+        auto shown = [&] {
+            const QImage shot = win->screen()->grabWindow(win->winId()).toImage();
+            const qreal ratio = shot.width() / qreal(win->width());
+            return !Dark(shot.pixel(int(inside.x() * ratio), int(inside.y() * ratio)));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
         QCOMPARE(errors.size(), 0);
         win->Stop(false, false);
         QTRY_COMPARE_WITH_TIMEOUT(win->decoder->pendingStarts.load(), 0, 5000);

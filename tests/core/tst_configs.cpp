@@ -2,6 +2,7 @@
 #include "TestStore.h"
 #include "core/Configs.h"
 #include "core/Database.h"
+#include "core/Globals.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -57,42 +58,74 @@ private slots:
         QCOMPARE(c.ltr, false);
     }
 
+    // Loading: each value as stored, unless the program would never have written it; then
+    // the nearest value it writes, and that is stored in its place, so the settings page
+    // shows and can change what every other part uses.
     void loading_data()
     {
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QByteArray>("val");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QByteArray>("stored");   // the row after loading
         const QString d = ",0,1,5,0,50,2,-1,0,0,0,0,1,Default Output Device,0,Auto,0,0";
         auto with = [&](int field, const QString& value) {
             QStringList f = d.split(',');
             f[field] = value;
             return f.join(',');
         };
-        QTest::newRow("pcache 0 clamps to 1") << QByteArray("pcache") << QByteArray("0") << with(6, "1");
-        QTest::newRow("pcache 500 clamps to 100") << QByteArray("pcache") << QByteArray("500") << with(6, "100");
-        QTest::newRow("pcache not a number") << QByteArray("pcache") << QByteArray("lots") << with(6, "1");
-        QTest::newRow("vquality 7 clamps to 3") << QByteArray("vquality") << QByteArray("7") << with(12, "3");
-        QTest::newRow("vquality 0 clamps to 1") << QByteArray("vquality") << QByteArray("0") << with(12, "1");
-        QTest::newRow("prate -3 unclamped") << QByteArray("prate") << QByteArray("-3") << with(3, "-3");
-        QTest::newRow("prate 99 unclamped") << QByteArray("prate") << QByteArray("99") << with(3, "99");
-        QTest::newRow("pgain 250 unclamped") << QByteArray("pgain") << QByteArray("250") << with(5, "250");
-        QTest::newRow("bool from digits") << QByteArray("vgpu") << QByteArray("2") << with(11, "1");
-        QTest::newRow("bool not a number") << QByteArray("pcont") << QByteArray("yes") << with(2, "0");
-        QTest::newRow("text kept as is") << QByteArray("asample") << QByteArray("Int32") << with(15, "Int32");
+        const QByteArray first = App::Languages().value(0).toLocal8Bit();
+        QTest::newRow("pcache 0 clamps to 1") << QByteArray("pcache") << QByteArray("0") << with(6, "1") << QByteArray("1");
+        QTest::newRow("pcache 500 clamps to 100") << QByteArray("pcache") << QByteArray("500") << with(6, "100")
+                                                  << QByteArray("100");
+        QTest::newRow("pcache not a number") << QByteArray("pcache") << QByteArray("lots") << with(6, "1") << QByteArray("1");
+        QTest::newRow("vquality 7 clamps to 3") << QByteArray("vquality") << QByteArray("7") << with(12, "3") << QByteArray("3");
+        QTest::newRow("vquality 0 clamps to 1") << QByteArray("vquality") << QByteArray("0") << with(12, "1") << QByteArray("1");
+        QTest::newRow("prate in range") << QByteArray("prate") << QByteArray("12") << with(3, "12") << QByteArray("12");
+        QTest::newRow("prate -3 clamps to 0") << QByteArray("prate") << QByteArray("-3") << with(3, "0") << QByteArray("0");
+        QTest::newRow("prate 99 clamps to 35") << QByteArray("prate") << QByteArray("99") << with(3, "35") << QByteArray("35");
+        QTest::newRow("pgain 250 clamps to 100") << QByteArray("pgain") << QByteArray("250") << with(5, "100")
+                                                 << QByteArray("100");
+        QTest::newRow("pgain -5 clamps to 0") << QByteArray("pgain") << QByteArray("-5") << with(5, "0") << QByteArray("0");
+        QTest::newRow("language of the build") << QByteArray("plang") << first << with(0, first) << first;
+        QTest::newRow("language not in the build") << QByteArray("plang") << QByteArray("Farsi-XX") << with(0, first) << first;
+        QTest::newRow("arate -1 is Auto") << QByteArray("arate") << QByteArray("-1") << with(14, "0") << QByteArray("0");
+        QTest::newRow("arate offered") << QByteArray("arate") << QByteArray("22050") << with(14, "22050") << QByteArray("22050");
+        QTest::newRow("arate not offered") << QByteArray("arate") << QByteArray("12345") << with(14, "0") << QByteArray("0");
+        QTest::newRow("asample not offered") << QByteArray("asample") << QByteArray("Double") << with(15, "Auto")
+                                             << QByteArray("Auto");
+        QTest::newRow("aamp 9 is on") << QByteArray("aamp") << QByteArray("9") << with(17, "1") << QByteArray("1");
+        QTest::newRow("amono 2 is on") << QByteArray("amono") << QByteArray("2") << with(16, "1") << QByteArray("1");
+        QTest::newRow("amono -1 is off") << QByteArray("amono") << QByteArray("-1") << with(16, "0") << QByteArray("0");
+        QTest::newRow("dlfrom 30 is off") << QByteArray("dlfrom") << QByteArray("30") << with(7, "-1") << QByteArray("-1");
+        QTest::newRow("dlfrom 23") << QByteArray("dlfrom") << QByteArray("23") << with(7, "23") << QByteArray("23");
+        QTest::newRow("dltill 99 clamps to 24") << QByteArray("dltill") << QByteArray("99") << with(8, "24") << QByteArray("24");
+        QTest::newRow("bool from digits") << QByteArray("vgpu") << QByteArray("2") << with(11, "1") << QByteArray("2");
+        QTest::newRow("bool not a number") << QByteArray("pcont") << QByteArray("yes") << with(2, "0") << QByteArray("yes");
+        QTest::newRow("text kept as is") << QByteArray("asample") << QByteArray("Int32") << with(15, "Int32")
+                                         << QByteArray("Int32");
         QTest::newRow("local 8-bit text") << QByteArray("adevice") << QStringLiteral("Bürolautsprecher").toLocal8Bit()
-                                          << with(13, QStringLiteral("Bürolautsprecher"));
-        QTest::newRow("key match is case-sensitive") << QByteArray("PRATE") << QByteArray("9") << d;
-        QTest::newRow("unknown key ignored") << QByteArray("colour") << QByteArray("9") << d;
+                                          << with(13, QStringLiteral("Bürolautsprecher"))
+                                          << QStringLiteral("Bürolautsprecher").toLocal8Bit();
+        QTest::newRow("key match is case-sensitive") << QByteArray("PRATE") << QByteArray("99") << d << QByteArray("99");
+        QTest::newRow("unknown key ignored") << QByteArray("colour") << QByteArray("9") << d << QByteArray("9");
     }
     void loading()
     {
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, val);
         QFETCH(QString, expected);
+        QFETCH(QByteArray, stored);
         Store(QString::fromLatin1(key), val);
-        Configs c;
-        QCOMPARE(Dump(c), expected);
-        QCOMPARE(Stored(QString::fromLatin1(key)), val);   // loading never rewrites a row
+        {
+            Configs c;
+            QCOMPARE(Dump(c), expected);
+            QCOMPARE(Stored(QString::fromLatin1(key)), stored);
+        }
+        // A default is never written as a row of its own, and the corrected row reads back
+        // as it was corrected.
+        QCOMPARE(Stored("prate"), key == "prate" ? stored : QByteArray("<none>"));
+        Configs again;
+        QCOMPARE(Dump(again), expected);
     }
 
     // Quality: Auto has its own key; a store from before it keeps an explicit Low.

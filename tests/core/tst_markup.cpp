@@ -4,8 +4,11 @@
 #include "Browser.h"
 #include "Shown.h"
 #include "core/Markup.h"
+#include "core/Picture.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -380,6 +383,185 @@ private slots:
         const QString tip = Markup::Tip(text);
         QCOMPARE(ShownTip(tip), text);
         QVERIFY(!tip.contains("<img"));
+    }
+
+    // Markup past the bounds never reaches the toolkit's reader: tables in tables (whose
+    // layout time doubles per level), thousands of levels (which overflow the stack when
+    // written back out) and bodies of megabytes are shown as their plain text, on every road
+    // (descriptions and questions, lessons, the search texts). Within the bounds the
+    // formatting stays.
+    void bounds_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<bool>("formatted");
+        const auto tables = [](int levels) {
+            return QString("<table><tr><td>").repeated(levels) + "deep" + QString("</td></tr></table>").repeated(levels);
+        };
+        QTest::newRow("tables at the bound") << tables(Markup::maxTableNesting) << true;
+        QTest::newRow("tables one past") << tables(Markup::maxTableNesting + 1) << false;
+        QTest::newRow("40 levels of tables") << tables(40) << false;
+        QTest::newRow("unclosed tables") << QString("<table><tr><td>").repeated(40) + "deep" << false;
+        QTest::newRow("5000 levels of divs") << QString("<div>").repeated(5000) + "deep" + QString("</div>").repeated(5000)
+                                             << false;
+        QTest::newRow("lists in lists") << QString("<ul><li>").repeated(Markup::maxNesting) + "deep" << false;
+        QTest::newRow("many unclosed items, one level") << "<ul>" + QString("<li>item").repeated(2000) + "<li>deep</ul>"
+                                                        << true;
+        QTest::newRow("many closed paragraphs") << QString("<p><b>x</b></p>").repeated(3000) + "<p>deep</p>" << true;
+        QTest::newRow("quoted '>' in attributes") << "<div title='a>b' class=\"<table>\">deep</div>" << true;
+        QTest::newRow("megabytes") << "<p>deep " + QString("word ").repeated(Markup::maxLessonMarkupChars / 5) + "</p>"
+                                   << false;
+    }
+    void bounds()
+    {
+        QFETCH(QString, markup);
+        QFETCH(bool, formatted);
+        Course c;
+        QCOMPARE(Markup::Bounded(markup, Markup::maxLessonMarkupChars), formatted);
+        const QString plain = Qt::convertFromPlainText(Markup::Stripped(markup));
+        for (const QString& html : {Markup::Html(markup, c.data), Markup::Lesson(markup, c.data)}) {
+            QCOMPARE(html != plain, formatted);
+            QVERIFY(Reader(html).toPlainText().contains("deep"));
+        }
+        QVERIFY(Markup::PlainText(markup).contains("deep"));
+    }
+
+    // The plain text of markup past the bounds: tags gone, blocks on lines of their own,
+    // entities read, style and script contents left out, cut at the limit with an ellipsis.
+    void stripped_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("blocks") << "<p>One</p><p>Two <b>bold</b></p><div>Three<br>Four</div>" << 100
+                                << "One\nTwo bold\nThree\nFour";
+        QTest::newRow("entities") << "Salt &amp; pepper &lt;b&gt; &#1587;&#x627; &bogus; & alone" << 100
+                                  << QString("Salt & pepper <b> \u0633\u0627 &bogus; & alone");
+        QTest::newRow("hidden parts") << "<head><title>T</title><style>p {x: '</p>'}</style></head>"
+                                         "<script>alert(1)</script><!-- <p>comment</p> -->text" << 100 << "text";
+        QTest::newRow("quoted '>'") << "<a title='x>y'>link</a>" << 100 << "link";
+        QTest::newRow("white space") << "  a \n\t b  " << 100 << "a b";
+        QTest::newRow("cut") << "<p>" + QString("x").repeated(50) + "</p>" << 10 << QString("x").repeated(10) + QChar(0x2026);
+        QTest::newRow("unclosed tag at the end") << "text <table" << 100 << "text";
+    }
+    void stripped()
+    {
+        QFETCH(QString, markup);
+        QFETCH(int, limit);
+        QFETCH(QString, text);
+        QCOMPARE(Markup::Stripped(markup, limit), text);
+    }
+
+    // Pictures are read only in a few raster formats, told from their first bytes, whatever
+    // the file's name says: an SVG picture (which would load the files it names), and other
+    // formats the toolkit reads, are refused on every road: embedded in a description, shown
+    // in a lesson, and their sizes read.
+    void pictureFormats_data()
+    {
+        QTest::addColumn<QByteArray>("format");   // what the file holds; written as "pic.png"
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("png") << QByteArray("png") << true;
+        QTest::newRow("jpeg") << QByteArray("jpeg") << true;
+        QTest::newRow("gif") << QByteArray("gif") << true;
+        QTest::newRow("bmp") << QByteArray("bmp") << true;
+        QTest::newRow("svg naming a file outside") << QByteArray("svg") << false;
+        QTest::newRow("svg behind an xml declaration") << QByteArray("svg-xml") << false;
+        QTest::newRow("compressed svg") << QByteArray("svgz") << false;
+        QTest::newRow("xpm") << QByteArray("xpm") << false;
+        QTest::newRow("ico") << QByteArray("ico") << false;
+        QTest::newRow("jpeg magic, then svg") << QByteArray("jpeg-svg") << false;
+    }
+    void pictureFormats()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, allowed);
+        Course c;
+        const QString path = c.data + "/pic.png";
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                               "width='8' height='8'><image x='0' y='0' width='8' height='8' xlink:href='"
+                               + QFile::encodeName(c.root.path()) + "/far.png'/></svg>";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (format == "gif") {
+            // One red pixel (the toolkit writes no GIF).
+            file.write(QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00"
+                                  "\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 35));
+        } else if (format == "svg") {
+            file.write(svg);
+        } else if (format == "svg-xml") {
+            file.write("<?xml version='1.0'?>\n" + svg);
+        } else if (format == "svgz") {
+            file.close();
+            QFile::remove(path);
+            QFile plain(c.data + "/pic");
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.write(svg);
+            plain.close();
+            QCOMPARE(QProcess::execute("gzip", {"-n", c.data + "/pic"}), 0);
+            QVERIFY(QFile::rename(c.data + "/pic.gz", path));
+        } else if (format == "jpeg-svg") {
+            file.write("\xff\xd8\xff<svg" + svg.mid(4));
+        } else {
+            file.close();
+            QVERIFY(red.save(path, format.constData()));
+        }
+        file.close();
+        // The toolkit itself would read each of them.
+        const QImage toolkit(path);
+        QVERIFY2(!toolkit.isNull() || format == "jpeg-svg" || format == "svgz", format.constData());
+
+        const Reader described(Markup::Html("<img src='pic.png'>", c.data));
+        QCOMPARE(described.images.size(), allowed ? 1 : 0);
+        const Reader lesson(Markup::Lesson("<img src='/img/pic.png'>", c.data));
+        QCOMPARE(lesson.images.size(), allowed ? 1 : 0);
+        QCOMPARE(Markup::LessonImage(QUrl::fromLocalFile(path).toString(), c.data).isNull(), !allowed);
+        QCOMPARE(Picture::Size(path), allowed ? toolkit.size() : QSize());
+        const QImage read = Picture::Read(path, 1 << 20, 1 << 20);
+        QCOMPARE(read.isNull(), !allowed);
+        if (allowed) {
+            QCOMPARE(read, toolkit);
+            // An embedded picture is one the label reads back as the same picture.
+            QLabel label;
+            label.setTextFormat(Qt::RichText);
+            label.setText(Markup::Html("<img src='pic.png'>", c.data));
+            label.adjustSize();
+            const QImage shown = label.grab().toImage();
+            const QColor colour = read.pixelColor(0, 0);
+            QVERIFY(colour != label.palette().color(QPalette::Window));
+            bool found = false;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor p = shown.pixelColor(x, y);
+                    found = found || (qAbs(p.red() - colour.red()) < 40 && qAbs(p.green() - colour.green()) < 40
+                                      && qAbs(p.blue() - colour.blue()) < 40);
+                }
+            QVERIFY(found);
+        }
+    }
+
+    // Bytes that begin like an allowed picture but also like an SVG document to the toolkit's
+    // own format guess are embedded as the picture they decode to, never as they are.
+    void embeddedNotGuessedAsSvg()
+    {
+        Course c;
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray bmp;
+        QBuffer out(&bmp);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(red.save(&out, "bmp"));
+        out.close();
+        // A bitmap's size field ("<!--") is not read by its reader: the picture stays valid.
+        bmp.replace(2, 4, "<!--");
+        QFile file(c.data + "/pic.bmp");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bmp);
+        file.close();
+        QVERIFY(!Picture::Read(bmp, 1 << 20).isNull());
+        const Reader read(Markup::Html("<img src='pic.bmp'>", c.data));
+        QCOMPARE(read.images.size(), 1);
+        QVERIFY2(read.images[0].startsWith("data:image/png;base64,"), qPrintable(read.images[0].left(40)));
     }
 };
 

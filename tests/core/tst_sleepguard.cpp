@@ -2,6 +2,7 @@
 // and the desktop-session guard talking to a screen-saver service on a private bus.
 #include "core/SleepGuard.h"
 
+#include <QTimer>
 #include <QtTest>
 
 #ifndef Q_OS_MACOS
@@ -31,7 +32,7 @@ class FakeScreenSaver : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
 public:
-    enum Mode { Answer, Refuse, Silent };
+    enum Mode { Answer, Refuse, Silent, Late };   // Late: answers after lateMs
 
     QList<InhibitCall> Inhibits()
     {
@@ -62,6 +63,12 @@ public slots:
             setDelayedReply(true);   // and never answer
             return 0;
         }
+        if (mode == Late) {
+            setDelayedReply(true);
+            const QDBusMessage reply = message().createReply(next += 7);
+            QTimer::singleShot(lateMs, this, [c = connection(), reply] { QDBusConnection(c).send(reply); });
+            return 0;
+        }
         return next += 7;
     }
     void UnInhibit(uint cookie)
@@ -75,6 +82,9 @@ private:
     QList<InhibitCall> inhibits;
     QList<UnInhibitCall> uninhibits;
     Mode mode = Answer;
+public:
+    int lateMs = 600;
+private:
     uint next = 1000;
 };
 }
@@ -172,7 +182,7 @@ private slots:
     {
         RecordingSleepGuard guard;
         KeepDisplayAwake(guard, true, true, false);
-        QCOMPARE(guard.reason, QStringLiteral("Palying Video"));
+        QCOMPARE(guard.reason, QStringLiteral("Playing Video"));
         QCOMPARE(guard.Result(), 0);
         const quint32 first = guard.Aid();
         QVERIFY(first != 0);
@@ -263,7 +273,7 @@ private slots:
         QList<InhibitCall> in = fake->Inhibits();
         QCOMPARE(in.size(), 1);
         QCOMPARE(in[0].app, QStringLiteral("Orvaplayer"));
-        QCOMPARE(in[0].reason, QStringLiteral("Palying Video"));
+        QCOMPARE(in[0].reason, QStringLiteral("Playing Video"));
         QCOMPARE(in[0].path, object);
         QCOMPARE(in[0].sender, client.baseService());   // really came over the bus from the guard
         QCOMPARE(guard.Aid(), 1007u);                   // the cookie the service handed out
@@ -366,6 +376,37 @@ private slots:
         QDBusConnection::disconnectFromBus(client.name());
     }
 
+    // An answer that comes after the guard stopped waiting holds nothing for the player: the
+    // cookie it hands out is given straight back, to the object that gave it, and the next
+    // play holds one of its own.
+    void lateAnswerIsGivenBack()
+    {
+        Service service(Connect("service"), &serviceThread, QStringList{QStringLiteral("/org/freedesktop/ScreenSaver")});
+        QVERIFY(service.registered);
+        service.fake->lateMs = 700;
+        service.fake->SetMode(FakeScreenSaver::Late);
+        QDBusConnection client = Connect("client");
+        {
+            DBusSleepGuard guard(client, 200);
+            KeepDisplayAwake(guard, true, true, false);
+            QCOMPARE(guard.Result(), int(QDBusError::NoReply));
+            QVERIFY(!guard.Held());
+            QCOMPARE(service.fake->UnInhibits().size(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(service.fake->UnInhibits().size(), 1, 5000);
+            QCOMPARE(service.fake->UnInhibits()[0].cookie, 1007u);
+            QCOMPARE(service.fake->UnInhibits()[0].path, QStringLiteral("/org/freedesktop/ScreenSaver"));
+
+            service.fake->SetMode(FakeScreenSaver::Answer);
+            KeepDisplayAwake(guard, true, true, false);
+            QVERIFY(guard.Held());
+            QCOMPARE(guard.Aid(), 1014u);
+        }
+        // The guard's own release: two given back in all, the late one and its own.
+        QTRY_COMPARE_WITH_TIMEOUT(service.fake->UnInhibits().size(), 2, 5000);
+        QCOMPARE(service.fake->UnInhibits()[1].cookie, 1014u);
+        QDBusConnection::disconnectFromBus(client.name());
+    }
+
     void platformGuardUsesTheSessionBus()
     {
         Service service(Connect("service"), &serviceThread, {QStringLiteral("/ScreenSaver")});
@@ -376,7 +417,7 @@ private slots:
         const QList<InhibitCall> in = service.fake->Inhibits();
         QCOMPARE(in.size(), 1);
         QCOMPARE(in[0].app, QStringLiteral("Orvaplayer"));
-        QCOMPARE(in[0].reason, QStringLiteral("Palying Video"));
+        QCOMPARE(in[0].reason, QStringLiteral("Playing Video"));
         QCOMPARE(in[0].sender, QDBusConnection::sessionBus().baseService());
         guard.reset();
         QTRY_COMPARE(service.fake->UnInhibits().size(), 1);

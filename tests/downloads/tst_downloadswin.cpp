@@ -141,19 +141,33 @@ private slots:
         QVERIFY(list->downloader->busy);
 
         win->Start(audio);   // another file: no wait
-        QVERIFY(list->paused);
+        QVERIFY(list->held && !list->paused);
         QTRY_VERIFY(!list->downloader->busy);
         QTRY_COMPARE(win->decoder->pendingStarts.load(), 0);
         win->Stop(false, false);
-        QVERIFY(!list->paused);
+        QVERIFY(!list->held && !list->paused);
         QTRY_VERIFY(held.size() == 2 && list->downloader->busy);   // fetched again
 
         win->Start(video);   // its own file: returns once the transfer has closed it
-        QVERIFY(list->paused);
+        QVERIFY(list->held);
         QVERIFY(!list->downloader->busy);
+        QCOMPARE(list->playingMid, video->mid);
         QTRY_COMPARE(win->decoder->pendingStarts.load(), 0);
         win->Stop(false, false);
-        QVERIFY(!list->paused);
+        QVERIFY(!list->held && !list->paused);
+        QTRY_VERIFY(held.size() == 3 && list->downloader->busy);
+
+        // Paused by the learner: a lesson's start and stop leave it paused.
+        list->pause->click();
+        QVERIFY(list->paused);
+        QTRY_VERIFY(!list->downloader->busy);
+        win->Start(audio);
+        QTRY_COMPARE(win->decoder->pendingStarts.load(), 0);
+        win->Stop(false, false);
+        QVERIFY(list->paused);
+        QTest::qWait(200);
+        QVERIFY(!list->downloader->busy);
+        QCOMPARE(held.size(), 3);
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     }
 

@@ -514,20 +514,73 @@ private slots:
 
         // Playing "two" pauses the queue and waits for its file.
         QVERIFY(page.downloader->busy);
-        page.Pause(true, Mid(2));
+        page.Hold(Key(1), Key(101), Mid(2));
         QVERIFY(!page.downloader->busy);
         QCOMPARE(page.pause->icon().cacheKey(), page.playOn.cacheKey());
         QTRY_COMPARE(page.Items()[0]->state, -1);   // its final report, posted before busy went
         QCOMPARE(page.Items()[0]->percent->text(), QStringLiteral("3%"));   // 7000 / 200000
         QVERIFY(!page.Items()[0]->spinner->isVisible());
 
-        page.Pause(false, QByteArray());   // the lesson stopped: the rest is fetched
+        page.Hold(QByteArray(), QByteArray(), QByteArray());   // the lesson stopped: the rest is fetched
         QTRY_VERIFY_WITH_TIMEOUT(page.Items().isEmpty(), 30000);
         QVERIFY(Read(fileB) == b);
         QVERIFY(Read(fileA) == a.left(5000));
         QCOMPARE(Rows(), 0);
         QVERIFY(page.empty->isVisible());
         QCOMPARE(server.Log().last().Param(QStringLiteral("bytes")), QStringLiteral("7000"));
+    }
+
+    // The learner's pause and playback's hold are apart: a lesson that starts and stops
+    // never resumes a queue the learner paused; the learner's resume while a lesson plays
+    // runs the queue, but never on the playing lesson's file (the decoder writes it).
+    void learnerPauseApartFromPlayback()
+    {
+        QTemporaryDir served, local;
+        RefServer server;
+        QVERIFY(server.Start(served.path()));
+        const QByteArray a = Random(300000, 6), b = Random(200000, 7);
+        QVERIFY(QDir().mkpath(QFileInfo(Served(served.path(), 1, 1)).path()));
+        QVERIFY(Write(Served(served.path(), 1, 1), a));
+        QVERIFY(Write(Served(served.path(), 1, 2), b));
+        AddCourse(1, local.path());
+        const QString fileA = local.filePath(LessonFileName(Mid(1), false));
+        const QString fileB = local.filePath(LessonFileName(Mid(2), false));
+        QVERIFY(Queue(1, 1, a.size(), QStringLiteral("one")) > 0);
+        QVERIFY(Queue(1, 2, b.size(), QStringLiteral("two")) > 0);
+
+        SDownloads page;
+        page.show();
+        page.pause->click();   // the learner pauses before the window opens
+        page.Set(0, 24);
+        QVERIFY(page.paused);
+        QVERIFY(!page.downloader->busy);
+
+        // A lesson plays and stops: the queue stays paused.
+        page.Hold(Key(1), Key(101), Mid(1));
+        page.Hold(QByteArray(), QByteArray(), QByteArray());
+        QVERIFY(page.paused);
+        QTest::qWait(300);
+        QVERIFY(!page.downloader->busy);
+        QVERIFY(!QFile::exists(fileA) && !QFile::exists(fileB));
+        QCOMPARE(page.pause->icon().cacheKey(), page.playOn.cacheKey());
+
+        // Lesson "one" plays; the learner resumes: "two" is fetched, "one" never.
+        page.Hold(Key(1), Key(101), Mid(1));
+        QCOMPARE(page.pause->icon().cacheKey(), page.playOn.cacheKey());
+        page.pause->click();
+        QVERIFY(!page.paused && !page.held);
+        QTRY_VERIFY_WITH_TIMEOUT(page.Items().size() == 1, 30000);   // "two" done
+        QVERIFY(Read(fileB) == b);
+        QCOMPARE(page.Items()[0]->mid, Mid(1));
+        QTest::qWait(300);
+        QVERIFY(!page.downloader->busy);
+        QVERIFY(!QFile::exists(fileA));
+
+        // The lesson stops: now "one" is fetched.
+        page.Hold(QByteArray(), QByteArray(), QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(page.Items().isEmpty(), 30000);
+        QVERIFY(Read(fileA) == a);
+        QVERIFY(Read(fileB) == b);
     }
 
     // The HTTPS attempts reach the reference server too, through the proxy's tunnel, with

@@ -829,6 +829,45 @@ private slots:
         QVERIFY(m->waiting->isVisible());
         QCOMPARE(m->waiting->text(), ExamRules::WaitText(300));
     }
+
+    // A question's picture is as wide as the question in its proportions, but never taller
+    // than LImage::maxHeight: a tall narrow one is drawn narrower, centred, and no scaled
+    // copy larger than what is shown is ever made.
+    void pictureHeightCapped_data()
+    {
+        QTest::addColumn<QSize>("natural");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("wide, enlarged to the width") << QSize(40, 20) << 600 << QSize(600, 300);
+        QTest::newRow("square at the cap") << QSize(100, 100) << LImage::maxHeight << QSize(LImage::maxHeight, LImage::maxHeight);
+        QTest::newRow("square past the cap") << QSize(100, 100) << 2000 << QSize(LImage::maxHeight, LImage::maxHeight);
+        QTest::newRow("tall and narrow") << QSize(256, 65536) << 600 << QSize(4, LImage::maxHeight);
+        QTest::newRow("one pixel wide") << QSize(1, 65536) << 600 << QSize(1, LImage::maxHeight);
+    }
+    void pictureHeightCapped()
+    {
+        QFETCH(QSize, natural);
+        QFETCH(int, width);
+        QFETCH(QSize, shown);
+        QCOMPARE(LImage::Shown(natural.width(), natural.height(), width), shown);
+
+        QTemporaryDir dir;
+        QImage picture(natural, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(dir.path() + "/p.png", "PNG"));
+        LImage image(dir.path() + "/p.png");
+        QVERIFY(image.valid());
+        image.resize(width, 10);
+        image.show();
+        QTRY_COMPARE(image.height(), shown.height());
+        QCOMPARE(image.width(), width);
+        const QImage drawn = image.grab().toImage();
+        // Red in the middle of its centred place, and nothing red left of that place.
+        const int left = (width - shown.width()) / 2;
+        QCOMPARE(drawn.pixelColor(left + shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+        if (left > 0)
+            QVERIFY(drawn.pixelColor(left - 1, shown.height() / 2) != QColor(Qt::red));
+    }
 };
 
 QTEST_MAIN(TestMExam)

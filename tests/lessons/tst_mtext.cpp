@@ -85,6 +85,30 @@ private slots:
         QCOMPARE(text.layoutDirection(), Qt::RightToLeft);
     }
 
+    // Each picture is read and checked once per lesson, not at every paint: a picture
+    // replaced on disk while the lesson is open keeps showing as it was read, through
+    // repaints and resizes; the next lesson reads it anew.
+    void picturesReadOncePerLesson()
+    {
+        Course c;
+        MText text;
+        text.resize(800, 600);
+        const QString body = "<p><img src='/img/wide.png'></p>";
+        text.Show("Cached", body, c.data);
+        QVERIFY(HasColour(text.grab().toImage(), Qt::blue));
+        Course::Save(c.data + "/wide.png", 2000, Qt::yellow);
+        for (int i = 0; i < 5; ++i) {
+            text.resize(800 - 50 * i, 600);
+            const QImage shown = text.grab().toImage();
+            QVERIFY(HasColour(shown, Qt::blue));
+            QVERIFY(!HasColour(shown, Qt::yellow));
+        }
+        text.Show("Cached", body, c.data);
+        const QImage next = text.grab().toImage();
+        QVERIFY(HasColour(next, Qt::yellow));
+        QVERIFY(!HasColour(next, Qt::blue));
+    }
+
     // A second lesson replaces the first and its pictures.
     void nextLessonReplaces()
     {

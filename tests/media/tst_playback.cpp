@@ -208,6 +208,40 @@ private slots:
         QCOMPARE(e.error.size(), 0);
     }
 
+    // The renderer setting changed while a lesson plays: the running lesson keeps the graph
+    // it was opened with, and a size request reaches it only when that graph scales. Neither
+    // way ends the lesson.
+    void rendererChangedWhilePlaying_data()
+    {
+        QTest::addColumn<bool>("gpu");   // at the lesson's start; then the other
+        QTest::newRow("raster, then OpenGL") << false;
+        QTest::newRow("OpenGL, then raster") << true;
+    }
+    void rendererChangedWhilePlaying()
+    {
+        QFETCH(bool, gpu);
+        const LessonMedia media = Install(video5s, video5sSize);
+        Engine e;
+        CONFS->vgpu = gpu;
+        e.decoder.targetWidth = 320;
+        e.decoder.targetHeight = 180;
+        e.Play(course, media);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(1), 5000);
+        const int width = e.drain.lastWidth.load();
+        CONFS->vgpu = !gpu;
+        e.decoder.targetWidth = 80;
+        e.decoder.targetHeight = 60;
+        e.decoder.scalePending.store(true, std::memory_order_release);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(3), 5000);
+        QCOMPARE(e.error.size(), 0);
+        if (gpu)
+            QCOMPARE(e.drain.lastWidth.load(), width);   // pictures as decoded, for the OpenGL surface
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(e.drain.lastWidth.load(), 80, 3000);
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+    }
+
     // The raster path's pictures have the lesson's colours, whatever range the video uses:
     // a white bar and the red corner of the generated pattern, sampled after scaling.
     void rasterColours_data()

@@ -61,7 +61,8 @@ private slots:
         QVERIFY(foot.playIcon.pixmap(20).toImage() != foot.pauseIcon.pixmap(20).toImage());
 
         QCOMPARE(foot.time->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(foot.time->size(), QSize(110, 18));
+        QCOMPARE(foot.time->height(), 18);
+        QCOMPARE(foot.time->minimumWidth(), 110);   // wider as a lesson's texts need
         QCOMPARE(foot.time->styleSheet(), QStringLiteral("font-size: 14px"));
         QCOMPARE(foot.line->maximum(), 0);
         QCOMPARE(foot.line->available, 0.0);
@@ -214,6 +215,52 @@ private slots:
         QCOMPARE(foot.chapter->font().pixelSize(), 13);
         QCOMPARE(foot.title->font().pixelSize(), 17);
         QVERIFY(foot.chapter->font().bold());
+    }
+
+    // The time label holds every text of a lesson, of an hour or more too, whatever its
+    // digits; the names are cut with an ellipsis to the room the bar has, in a narrow window
+    // too, and get their room back when it widens.
+    void timeAndNamesFit_data()
+    {
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<int>("width");
+        QTest::newRow("a minute, wide") << 59 << 800;
+        QTest::newRow("under an hour, narrow") << 3599 << 360;
+        QTest::newRow("an hour, wide") << 3600 << 800;
+        QTest::newRow("an hour, narrow") << 3600 << 360;
+        QTest::newRow("ten hours, narrow") << 36000 + 8 * 3600 + 8 * 60 + 8 << 360;
+    }
+    void timeAndNamesFit()
+    {
+        QFETCH(int, duration);
+        QFETCH(int, width);
+        const QString longName = QString("A rather long lesson name ").repeated(6);
+        const Chapters chapters{{longName, 0}};
+        WFoot foot;
+        QVERIFY(Shown(foot));
+        foot.resize(width, foot.height());
+        foot.Prepare(duration, longName, &chapters);
+        foot.Playing(0);
+        QTRY_COMPARE(foot.title->isVisible(), true);
+        for (const bool remaining : {false, true}) {
+            foot.time->remaining = remaining;
+            for (const int s : {0, duration / 2, duration - 1}) {
+                foot.time->Playing(s);
+                const QString text = foot.time->text();
+                QVERIFY2(foot.time->fontMetrics().horizontalAdvance(text) <= foot.time->contentsRect().width(),
+                         qPrintable(text + " in " + QString::number(foot.time->width())));
+            }
+        }
+        QVERIFY(foot.time->text().contains(duration >= 3600 ? ":" : "/"));
+        for (QLabel* label : {foot.title, foot.chapter}) {
+            QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= foot.title->width(),
+                     qPrintable(QString::number(foot.title->width())));
+            QVERIFY(label->geometry().right() < foot.width());
+        }
+        // Wider again: the title takes up to 300 pixels of its name.
+        foot.resize(1000, foot.height());
+        QTRY_VERIFY(foot.title->fontMetrics().horizontalAdvance(foot.title->text()) > 250);
     }
 
     void prepare()

@@ -6,6 +6,7 @@
 #include "TestStore.h"
 #include "core/Configs.h"
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "downloads/SDownloads.h"
 #include "media/AudioFormat.h"
 #include "player/WSlider.h"
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QSqlQuery>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -156,7 +158,7 @@ private slots:
         const QStringList expected{
             "# General Settings", "Language: <English>", "[ ] Continue Playback On Video Start",
             "[x] Pause and Resume on Window Focus", "[x] Play next lesson automatically", "# Night Download", "From: <Off>", "Till: <Off> disabled",
-            "<div>Application must be open during this period.</div>", "# Network Settings", "Buffer 7MB: 1..99 @7",
+            "<div>Application must be open during this period.</div>", "# Network Settings", "Buffer 7MB: 1..100 @7",
             "Lesson Quality: <Quality Low>", "# Video Settings", "[x] Render Video Using GPU", "Quality: 2",
             "Caption size: <Medium>",
             "# Audio Settings", "Output: <Default Output Device>", "Sample Type: <Int16>", "Sample Rate: <22050>",
@@ -202,12 +204,15 @@ private slots:
         QTest::addColumn<int>("listFrom");
         QTest::addColumn<int>("listTill");
         QTest::addColumn<QString>("storedTill");
-        QTest::newRow("22 to 6: till 23") << "22" << "6" << "22" << QStringList{"23", "24"} << "23" << 22 << 23 << "23";
-        QTest::newRow("3 to 10") << "3" << "10" << "3" << SettingsRules::TillHours(3) << "10" << 3 << 10 << "10";
-        QTest::newRow("off") << "-1" << "5" << "Off" << QStringList{"Off"} << "Off" << -1 << 5 << "5";
-        QTest::newRow("out of range: off") << "31" << "5" << "Off" << QStringList{"Off"} << "Off" << -1 << 5 << "5";
+        QTest::addColumn<QString>("storedFrom");   // a start the page never writes is stored corrected
+        QTest::newRow("22 to 6: till 23") << "22" << "6" << "22" << QStringList{"23", "24"} << "23" << 22 << 23 << "23"
+                                          << "22";
+        QTest::newRow("3 to 10") << "3" << "10" << "3" << SettingsRules::TillHours(3) << "10" << 3 << 10 << "10" << "3";
+        QTest::newRow("off") << "-1" << "5" << "Off" << QStringList{"Off"} << "Off" << -1 << 5 << "5" << "-1";
+        QTest::newRow("out of range: off") << "31" << "5" << "Off" << QStringList{"Off"} << "Off" << -1 << 5 << "5"
+                                           << "-1";
         QTest::newRow("end past midnight") << "20" << "30" << "20" << QStringList{"21", "22", "23", "24"} << "24" << 20
-                                           << 24 << "24";
+                                           << 24 << "24" << "20";
     }
     void windowAtStart()
     {
@@ -228,7 +233,7 @@ private slots:
         QCOMPARE(p.list->till, listTill);
         QCOMPARE(p.list->off->isHidden(), listFrom != -1);
         QCOMPARE(Stored("dltill"), storedTill);
-        QCOMPARE(Stored("dlfrom"), dlfrom);   // never rewritten at construction
+        QTEST(Stored("dlfrom"), "storedFrom");   // the page itself rewrites nothing at construction
         QCOMPARE(p.page->from, listFrom);
     }
 
@@ -285,6 +290,29 @@ private slots:
         QCOMPARE(CONFS->pcache, 57);
         QVERIFY(p.page->bufferLabel->width() >= 70);
         QVERIFY(p.page->bufferLabel->width() >= p.page->bufferLabel->fontMetrics().horizontalAdvance("Buffer 99MB"));
+    }
+
+    // The page shows every value the store holds and can set any other: a device that is
+    // not there now stays the chosen one until another (the default too) is chosen, the
+    // largest buffer shows as it is, and stored values the program never writes arrive
+    // corrected (the boxes find them).
+    void showsAndSetsWhatIsStored()
+    {
+        Page p({{"adevice", "Gone Headset"}, {"pcache", "100"}, {"arate", "-1"}, {"asample", "Double"},
+                {"amono", "2"}, {"plang", "Farsi-XX"}});
+        QCOMPARE(p.page->device->currentText(), QStringLiteral("Gone Headset"));
+        QCOMPARE(p.page->buffer->value(), 100);
+        QCOMPARE(p.page->bufferLabel->text(), QStringLiteral("Buffer 100MB"));
+        QVERIFY(p.page->bufferLabel->width() >= p.page->bufferLabel->fontMetrics().horizontalAdvance("Buffer 100MB"));
+        QCOMPARE(p.page->rate->currentText(), QStringLiteral("Auto"));
+        QCOMPARE(p.page->sample->currentText(), QStringLiteral("Auto"));
+        QVERIFY(p.page->mono->isChecked());
+        QCOMPARE(CONFS->amono, 1);
+        QCOMPARE(p.page->language->currentText(), CONFS->plang);
+        QVERIFY(App::Languages().contains(CONFS->plang));
+        p.page->device->setCurrentIndex(0);
+        QCOMPARE(Stored("adevice"), QStringLiteral("Default Output Device"));
+        QCOMPARE(CONFS->adevice, QStringLiteral("Default Output Device"));
     }
 
     // Each control writes its field and its key at once.
@@ -419,6 +447,72 @@ private slots:
         QCOMPARE(p.page->rate->currentText(), QStringLiteral("Auto"));
         QCOMPARE(p.page->buffer->value(), 2);
         QCOMPARE(Stored("arate"), QString());
+    }
+
+    // Every text of the page is in the interface language: the hour boxes' "Off", the audio
+    // boxes' "Auto", the buffer's unit and the reset button; and no two settings share a
+    // name (English has "Lesson Quality" and "Quality" apart).
+    void textsInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"English", "Farsi", "Kurdi", "Arabic"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+    void textsInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        QTranslator catalog;
+        QVERIFY(catalog.load(":/qm/" + language));
+        QVERIFY(QCoreApplication::installTranslator(&catalog));
+        {
+            Page p;
+            p.page->show();
+            const bool english = language == "English";
+            const QString off = p.page->fromBox->itemText(0), tillOff = p.page->tillBox->itemText(0);
+            const QString autoRate = p.page->rate->itemText(0), autoSample = p.page->sample->itemText(0);
+            QCOMPARE(off, QCoreApplication::translate("SSettings", "Off"));
+            QCOMPARE(tillOff, off);
+            QCOMPARE(autoRate, QCoreApplication::translate("SSettings", "Auto"));
+            QCOMPARE(autoSample, autoRate);
+            QCOMPARE(off == "Off", english);
+            QCOMPARE(autoRate == "Auto", english);
+            QCOMPARE(p.page->bufferLabel->text().endsWith("MB"), english);
+            QVERIFY(p.page->bufferLabel->text().contains("2"));
+
+            // The boxes still mean what they say: "Off" switches the window off, "Auto" is 0.
+            p.page->fromBox->setCurrentIndex(3);
+            QCOMPARE(CONFS->dlfrom, 2);
+            p.page->fromBox->setCurrentText(off);
+            QCOMPARE(CONFS->dlfrom, -1);
+            QVERIFY(!p.page->tillBox->isEnabled());
+            p.page->rate->setCurrentIndex(2);
+            p.page->rate->setCurrentIndex(0);
+            QCOMPARE(Stored("arate"), QStringLiteral("0"));
+            p.page->sample->setCurrentIndex(1);
+            p.page->sample->setCurrentIndex(0);
+            QCOMPARE(Stored("asample"), QStringLiteral("Auto"));
+
+            const auto name = [&](QWidget* field) {
+                auto* label = qobject_cast<QLabel*>(p.page->form->labelForField(field));
+                return label ? label->text() : QString();
+            };
+            const QString lessonQuality = name(p.page->variant);
+            const QString pictureQuality = name(p.page->quality->button(1)->parentWidget());
+            QVERIFY(!lessonQuality.isEmpty() && !pictureQuality.isEmpty());
+            QVERIFY2(lessonQuality != pictureQuality, qPrintable(lessonQuality));
+
+            p.page->reset->click();
+            QStringList buttons;
+            QVERIFY(Page::Dialog(&buttons));
+            QCOMPARE(buttons.size(), 2);
+            QCOMPARE(buttons[1] == "Reset DB", false);
+            QCOMPARE(buttons[1], QCoreApplication::translate("SSettings", "Reset DB"));
+            cleanup();
+        }
+        // The next lesson's countdown names its unit in every language.
+        const QString next = QCoreApplication::translate("MNext", "Next %1 In %2");
+        QVERIFY2(next != "Next %1 In %2" && next.indexOf("%2") < next.size() - 2, qPrintable(next));
+        QCoreApplication::removeTranslator(&catalog);
     }
 
     // A new language is stored and a restart is offered: "Later" only closes the offer.
