@@ -181,11 +181,31 @@ def course_file_seeds():
     return out
 
 
+def webvtt_seeds():
+    """Caption files as publishers' tools write them, and files that are not WebVTT."""
+    out = {}
+    out["valid_minimal"] = b"WEBVTT\n\n00:01.000 --> 00:04.000\nHello\n"
+    out["valid_bom_crlf_header"] = (b"\xef\xbb\xbfWEBVTT - a tool\r\nKind: captions\r\n\r\n"
+                                    b"1\r\n00:00:01.500 --> 00:00:03.250 align:start line:10%\r\nFirst\r\nsecond\r\n")
+    out["valid_blocks"] = (b"WEBVTT\n\nSTYLE\n::cue { color: red }\n\nREGION\nid:r\n\nNOTE x\n\n"
+                           b"id\n00:05.000 --> 00:06.000 line:-2 align:end region:r\n<v.a Bob>Hi &amp; <b>bye</b>\n")
+    out["valid_tags"] = ("WEBVTT\n\n00:01.000 --> 00:09.000\n<c.y><i>a</i></c> <lang fa>\u0633\u0644\u0627\u0645</lang> "
+                         "<ruby>\u6f22<rt>kan</rt></ruby> <00:00:02.000>t &#x1F600; &lrm;&nbsp;&rlm;\n\n"
+                         "00:00.500 --> 00:02.000\nearlier\n\n00:03.000 --> 00:03.000\n\n").encode()
+    out["valid_broken_cues"] = (b"WEBVTT\n\n00:01,000 --> 00:02,000\nSRT\n\n00:05.000 --> 00:04.000\nback\n\n"
+                                b"stray text\n\n00:61.000 --> 00:62.000\nx\n\n00:07.000 --> 00:08.000\nok\n")
+    out["valid_cr_only"] = b"WEBVTT\r\r00:01.000-->00:02.000\rA\r00:02.000 --> 00:03.000\rB"
+    out["invalid_srt"] = b"1\n00:00:01,000 --> 00:00:02,000\nHello\n"
+    out["invalid_signature"] = b"WEBVTTX\n\n00:01.000 --> 00:02.000\nA\n"
+    out["invalid_empty"] = b""
+    return out
+
+
 def main():
     out = sys.argv[1]
     for target, seeds in (("kivo", kivo_seeds()), ("coursedocument", document_seeds()),
                           ("refreshanswer", answer_seeds()), ("imagename", image_name_seeds()),
-                          ("coursefile", course_file_seeds())):
+                          ("coursefile", course_file_seeds()), ("webvtt", webvtt_seeds())):
         folder = os.path.join(out, target)
         os.makedirs(folder, exist_ok=True)
         for name, data in seeds.items():
