@@ -703,4 +703,15 @@
         <translation>أُنجز %1 من %2</translation>
     </message>
 </context>
+<context>
+    <name>WSaid</name>
+    <message>
+        <source>Play from %1</source>
+        <translation>تشغيل من %1</translation>
+    </message>
+    <message>
+        <source>Said at %1: %2</source>
+        <translation>قيل عند %1: %2</translation>
+    </message>
+</context>
 </TS>

@@ -703,4 +703,15 @@
         <translation>%1 لە %2 تەواو بووە</translation>
     </message>
 </context>
+<context>
+    <name>WSaid</name>
+    <message>
+        <source>Play from %1</source>
+        <translation>لێدان لە %1</translation>
+    </message>
+    <message>
+        <source>Said at %1: %2</source>
+        <translation>گوتراوە لە %1: %2</translation>
+    </message>
+</context>
 </TS>

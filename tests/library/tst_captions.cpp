@@ -6,6 +6,7 @@
 #include "library/CaptionFetch.h"
 #include "library/CaptionQueue.h"
 #include "library/CourseDocument.h"
+#include "library/CueIndex.h"
 
 #include "../common/RefServer.h"
 #include "../common/TestStore.h"
@@ -175,6 +176,45 @@ private slots:
         QFETCH(qint64, since);
         QFETCH(bool, due);
         QCOMPARE(CaptionQueue::Due(checked, checked + since), due);
+    }
+
+    // What is said, read from the kept files: one hit per lesson (its first cue that holds
+    // the query), in course order, every language; excerpts cut at spaces around the match.
+    void spokenIndex()
+    {
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString& name, const QByteArray& text) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        QVERIFY(write(Vtt(0, "fa"), "WEBVTT\n\n00:05.000 --> 00:06.000\nسلام zanzibar\n"));
+        QVERIFY(write(Vtt(1, "en"), "WEBVTT\n\n00:01.000 --> 00:02.000\nNo match\n\n"
+                                    "00:03.000 --> 00:04.000\nThe ZANZIBAR\nlesson\n\n"
+                                    "00:05.000 --> 00:06.000\nzanzibar again\n"));
+        QVERIFY(write(Vtt(2, "en"), "not a caption file"));
+        const CueIndex index(Document(), dir.path());
+        QCOMPARE(index.Cues(), 4);
+        const QVector<CueIndex::Hit> hits = index.Search(QStringLiteral("zanzibar"));
+        QCOMPARE(hits.size(), 2);
+        QCOMPARE(hits[0].item, 0);
+        QCOMPARE(hits[0].startMs, qint64(5000));
+        QCOMPARE(hits[1].item, 2);   // the third item of the document: the text lesson is between
+        QCOMPARE(hits[1].startMs, qint64(3000));
+        QCOMPARE(hits[1].line, QStringLiteral("The ZANZIBAR lesson"));
+        QCOMPARE(CueIndex::Excerpt(hits[1], 8), QStringLiteral("\u2026The ZANZIBAR lesson\u2026"));
+        QVERIFY(index.Search(QString()).isEmpty());
+        QVERIFY(index.Search(QStringLiteral("match the")).isEmpty());   // not across cues
+
+        CueIndex::Hit longLine;
+        longLine.line = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");
+        longLine.at = longLine.line.indexOf(QLatin1String("seven"));
+        const QString cut = CueIndex::Excerpt(longLine, 5, 30);
+        QVERIFY2(cut.startsWith(QStringLiteral("\u2026")) && cut.endsWith(QStringLiteral("\u2026")), qPrintable(cut));
+        QVERIFY2(cut.contains(QLatin1String("seven")) && cut.size() <= 32, qPrintable(cut));
+        QVERIFY2(!cut.contains(QLatin1String("one two")) && !cut.contains(QLatin1String("thirteen")), qPrintable(cut));
+        const QString inner = cut.mid(1, cut.size() - 2);
+        for (const QString& word : inner.split(QLatin1Char(' ')))
+            QVERIFY2(longLine.line.split(QLatin1Char(' ')).contains(word), qPrintable(cut));   // no halved word
     }
 
     // The whole life of kept captions, in order: fetched, kept, left alone within a day,
