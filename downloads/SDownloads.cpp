@@ -4,6 +4,8 @@
 #include "downloads/Transfer.h"
 #include "downloads/WDownload.h"
 #include "core/Globals.h"
+#include "library/CaptionFetch.h"
+#include "library/CourseServer.h"
 #include "library/CourseStore.h"
 #include "core/Markup.h"
 #include "library/Shell.h"
@@ -80,6 +82,7 @@ SDownloads::SDownloads(QWidget* parent) : WPane(parent)
     }
     empty->setVisible(items->count() == 0);
 
+    captions = new CaptionFetch(this);
     downloader = new SDownloader([this](double progress, int code, int detail) {
         Update(progress, code, detail);
     });
@@ -191,6 +194,11 @@ void SDownloads::Next()
     downloader->run = true;
     ++starts;
     downloader->Start(url, path, chosen->size);
+    // The lesson's captions come with it, from the same servers; kept ones are not fetched
+    // again within a day.
+    captions->Add({chosen->lid, chosen->cid, course.path,
+                   CourseServer::ContentPath(cdomain, chosen->lid, course.cpath, chosen->cid)},
+                  CaptionQueue::Jobs(course.data, chosen->mid));
     chosen->Pause(false);
 }
 

@@ -2,6 +2,9 @@
 
 #include "core/WebVtt.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 QVector<CaptionJob> CaptionQueue::Jobs(const CourseItem& item)
 {
     QVector<CaptionJob> jobs;
@@ -22,6 +25,21 @@ QVector<CaptionJob> CaptionQueue::Jobs(const CourseDocument& doc)
     for (const CourseItem& item : doc.items)
         jobs += Jobs(item);
     return jobs;
+}
+
+QVector<CaptionJob> CaptionQueue::Jobs(const QByteArray& content, const QByteArray& mid)
+{
+    // Only the lesson's own entry is read as a document, not the whole course.
+    for (const QJsonValue& v : CourseDocument::ParseArray(content)) {
+        const QJsonObject entry = v.toObject();
+        if (CourseDocument::IdBytes(CourseDocument::Text(entry.value(QLatin1String("_id")))) != mid)
+            continue;
+        const CourseDocument one = CourseDocument::Read(QJsonObject(), QJsonArray{entry}, QJsonObject());
+        for (const CourseItem& item : one.items)
+            if (item.kind == CourseItem::Media)
+                return Jobs(item);
+    }
+    return {};
 }
 
 bool CaptionQueue::Due(qint64 checkedMs, qint64 nowMs)

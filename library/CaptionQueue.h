@@ -38,6 +38,9 @@ public:
     // The jobs of a document's media lessons in course order, and of one lesson.
     static QVector<CaptionJob> Jobs(const CourseDocument& doc);
     static QVector<CaptionJob> Jobs(const CourseItem& item);
+    // The jobs of the one lesson `mid` of a stored content list (JSON text); none when the
+    // list does not hold it.
+    static QVector<CaptionJob> Jobs(const QByteArray& content, const QByteArray& mid);
 
     // Whether a kept file last checked at checkedMs (ms since the epoch; <= 0 never) is
     // due for a conditional request at nowMs.
