@@ -4,6 +4,7 @@
 #include "library/WContent.h"
 
 #include "ui/WDialog.h"
+#include "library/CaptionFetch.h"
 #include "library/CourseStore.h"
 #include "library/SCourse.h"
 #include "library/WSide.h"
@@ -23,6 +24,8 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,7 +101,10 @@ void Win::Start(WContent* item)
         // A lesson started before the course's cover arrived would find no video surface.
         if (!main->surface)
             main->Surface();
-        playback = decoder->Start(media, media->Lesson(), ResumePosition(media));
+        // Its captions come before the rest of the course's.
+        if (captions)
+            captions->Prefer(media->mid);
+        playback = decoder->Start(media, media->Lesson(), cueItem == item ? cueSecond : ResumePosition(media));
         break;
     }
     case WContent::TEXT:
@@ -201,8 +207,36 @@ void Win::Stop(bool keepView, bool quitting)
     ShowMarks();
 }
 
+void Win::StartAt(WContent* item, qint64 startMs)
+{
+    if (!item || item->kind != WContent::MEDIA) {
+        Start(item);
+        return;
+    }
+    const int second = int(std::max<qint64>(0, startMs) / 1000);
+    if (item == current) {
+        Jump(second);
+        return;
+    }
+    cueItem = item;
+    cueSecond = second;
+    Start(item);
+    if (current != item) {   // not opened (a gate, an exam, a start already waiting)
+        cueItem = nullptr;
+        cueSecond = -1;
+    }
+}
+
 void Win::Started(WMedia* item, int width, int height)
 {
+    // A start from a cue: the playback may have begun elsewhere (the cue lies beyond what is
+    // present of the file, or in its last seconds), so it jumps there now.
+    if (item == cueItem && cueSecond >= 0) {
+        const int second = cueSecond;
+        cueItem = nullptr;
+        cueSecond = -1;
+        Jump(second);
+    }
     main->hasMedia = true;
     // An audio lesson reports 0 by 0; the surface keeps the last video's proportions, which
     // nothing uses while the picture covers it.
