@@ -4,7 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringMatcher>
+#include <QStringView>
 
 #include <algorithm>
 
@@ -54,8 +54,29 @@ CueIndex::CueIndex(const CourseDocument& doc, const QString& folder, const std::
         std::fill(itemEnd.begin() + first, itemEnd.end(), text.size());
     }
     shownAt << shown.size();
+    counts = QVector<int>(0x10000, 0);
+    for (const QChar c : qAsConst(text))
+        ++counts[c.unicode()];
     text.squeeze();
     shown.squeeze();
+}
+
+int CueIndex::Find(const QString& query, int anchor, int from, int end) const
+{
+    // The query's rarest letter is looked for with the text's own fast single-letter scan,
+    // and the whole query compared where it is found.
+    const QChar letter = query.at(anchor);
+    const int n = query.size();
+    for (int at = from + anchor; at < end;) {
+        at = text.indexOf(letter, at);
+        if (at < 0 || at >= end)
+            return -1;
+        const int start = at - anchor;
+        if (start + n <= end && QStringView(text).mid(start, n) == QStringView(query))
+            return start;
+        ++at;
+    }
+    return -1;
 }
 
 QVector<CueIndex::Hit> CueIndex::Search(const QString& query) const
@@ -63,12 +84,16 @@ QVector<CueIndex::Hit> CueIndex::Search(const QString& query) const
     QVector<Hit> hits;
     if (query.isEmpty() || text.isEmpty() || query.contains(QLatin1Char('\n')))
         return hits;
-    const QStringMatcher matcher(query, Qt::CaseSensitive);
-    int from = 0;
-    for (;;) {
-        const int at = matcher.indexIn(text, from);
-        if (at < 0)
-            break;
+    int anchor = 0;
+    for (int k = 1; k < query.size(); ++k)
+        if (counts.value(query.at(k).unicode()) < counts.value(query.at(anchor).unicode()))
+            anchor = k;
+
+    // Typing on narrows the query: a lesson can only hold it from where it held the query
+    // before (nothing earlier in it did), so only those lessons are looked at, from there.
+    QVector<int> found;
+    const auto take = [&](int at) {
+        found << at;
         // The cue that holds the match: the last one starting at or before it.
         const int cue = int(std::upper_bound(offsets.begin(), offsets.end(), at) - offsets.begin()) - 1;
         Hit hit;
@@ -77,8 +102,25 @@ QVector<CueIndex::Hit> CueIndex::Search(const QString& query) const
         hit.line = shown.mid(shownAt[cue], shownAt[cue + 1] - shownAt[cue]);
         hit.at = at - offsets[cue];
         hits << hit;
-        from = itemEnd[cue];   // one hit per lesson
+        return itemEnd[cue];   // one hit per lesson
+    };
+    if (!lastQuery.isEmpty() && query.startsWith(lastQuery)) {
+        for (int before : qAsConst(lastFound)) {
+            const int cue = int(std::upper_bound(offsets.begin(), offsets.end(), before) - offsets.begin()) - 1;
+            const int at = Find(query, anchor, before, itemEnd[cue]);
+            if (at >= 0)
+                take(at);
+        }
+    } else {
+        for (int from = 0;;) {
+            const int at = Find(query, anchor, from, text.size());
+            if (at < 0)
+                break;
+            from = take(at);
+        }
     }
+    lastQuery = query;
+    lastFound = found;
     return hits;
 }
 

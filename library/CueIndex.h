@@ -8,7 +8,8 @@
 // one scan of that text; once a lesson has its hit, the scan jumps to the next lesson.
 //
 // Plain values: made on any thread (the page makes it on a thread of its own), then read on
-// the thread that holds it. Reading the files is the slow part; Search is not.
+// the thread that holds it (Search keeps the last query to narrow the next one). Reading the
+// files is the slow part; Search is not.
 #pragma once
 #include "library/CourseDocument.h"
 
@@ -49,4 +50,11 @@ private:
     QString shown;             // the cue texts as written, one after the other
     QVector<int> shownAt;      // per cue, where its text starts in `shown` (one more at the end)
     QVector<int> itemEnd;      // per cue, the offset where its item's cues end in `text`
+    QVector<int> counts;       // per UTF-16 unit, how often `text` holds it
+    // The last query and where its hits start in `text`: a query typed on from it is looked
+    // for in those lessons only. Read and written by Search (one thread, see above).
+    mutable QString lastQuery;
+    mutable QVector<int> lastFound;
+    // Where the query starts in text[from, end), found by its letter at `anchor`; -1: nowhere.
+    int Find(const QString& query, int anchor, int from, int end) const;
 };

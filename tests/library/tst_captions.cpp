@@ -205,6 +205,18 @@ private slots:
         QVERIFY(index.Search(QString()).isEmpty());
         QVERIFY(index.Search(QStringLiteral("match the")).isEmpty());   // not across cues
 
+        // Typed letter by letter, each query narrowing the one before: a lesson's first hit
+        // moves on to a later cue when the longer query is only said there.
+        const QStringList typed{"n", "no", "no ", "no m", "a", "ag", "aga", "again", "zanzibar l", "zanzibar", "zanzibar a"};
+        const QList<QList<qint64>> at{{5000, 1000}, {1000}, {1000}, {1000}, {5000, 1000}, {5000}, {5000}, {5000},
+                                      {3000}, {5000, 3000}, {5000}};
+        for (int i = 0; i < typed.size(); ++i) {
+            QList<qint64> got;
+            for (const CueIndex::Hit& h : index.Search(typed[i]))
+                got << h.startMs;
+            QVERIFY2(got == at[i], qPrintable(typed[i]));
+        }
+
         CueIndex::Hit longLine;
         longLine.line = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");
         longLine.at = longLine.line.indexOf(QLatin1String("seven"));

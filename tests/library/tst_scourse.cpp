@@ -407,10 +407,18 @@ private slots:
         QVERIFY(tools->isHidden());
         QVERIFY(!p.page->segments[0]->isHidden());
         QVERIFY(p.Row(0)->isHidden());
-        // The first cue that says it, as plain text with its time.
-        QVERIFY2(said(talk)->text().contains(QStringLiteral("\u2026and now the Zanzibar lesson\u2026")),
-                 qPrintable(said(talk)->text()));
-        QVERIFY(said(talk)->text().endsWith(QStringLiteral("1:05")));
+        // The first cue that says it, as plain text after its time, cut to the width it has.
+        WSaid* line = said(talk);
+        QVERIFY(line->width() <= talk->width());
+        line->resize(600, line->height());
+        QVERIFY2(line->text().contains(QStringLiteral("\u2026and now the Zanzibar lesson\u2026")), qPrintable(line->text()));
+        QVERIFY(line->text().startsWith(QStringLiteral("1:05 ")));
+        line->resize(180, line->height());
+        QVERIFY2(line->text().contains(QStringLiteral("\u2026and")) && !line->text().contains(QStringLiteral("lesson")),
+                 qPrintable(line->text()));
+        QVERIFY(line->text().startsWith(QStringLiteral("1:05 ")));   // the time is kept
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+        talk->updateGeometry();
         QVERIFY(!said(talk)->accessibleName().isEmpty());
 
         QTest::mouseClick(said(talk), Qt::LeftButton);
@@ -426,7 +434,7 @@ private slots:
         p.page->Search(QStringLiteral("\u0633\u0644\u0627\u0645"));
         QVERIFY(!talk->isHidden());
         QVERIFY(said(talk)->isVisible());
-        QVERIFY(said(talk)->text().endsWith(QStringLiteral("0:10")));
+        QVERIFY(said(talk)->text().startsWith(QStringLiteral("0:10 ")));
         // A row matching by name only shows no line; the line of the query before is gone.
         p.page->Search("talk");
         QVERIFY(!talk->isHidden());
