@@ -25,7 +25,9 @@ class QFontMetrics;
 class QGridLayout;
 class QJsonArray;
 class QKeyEvent;
+class CaptionFetch;
 class QNetworkAccessManager;
+class QTimer;
 class QSizeGrip;
 class QTimer;
 class SDownloads;
@@ -79,6 +81,9 @@ public:
     // nothing for the open item, while a start already waits behind the running one, or while
     // an exam runs.
     void Start(WContent* item) override;
+    // Opens a media lesson and plays it from startMs (a spoken-word hit of the course search);
+    // the lesson that plays jumps there.
+    void StartAt(WContent* item, qint64 startMs) override;
     // Closes the open item, storing where a media lesson was left and reporting what was
     // watched. keepView leaves the panels as they are; quitting is for the program's end: the
     // report is only stored and the decoder's thread ends.
@@ -153,6 +158,8 @@ public:
     void Image(const QString& name, const std::function<void()>& done);
     // Fetches every image of a list of names (a course document's images).
     void Images(const QStringList& names);
+    // Starts the background fetch of the open course's caption files.
+    void FetchCaptions();
     // A course image fetch has ended: an open text lesson shows the pictures it now finds.
     void PictureArrived();
     // The course page is about to be built anew: closes the open item and drops every
@@ -227,6 +234,13 @@ public:
     WHead* head = nullptr;
     WSide* side = nullptr;
     SDownloads* downloads = nullptr;   // the download list, a page of the sidebar
+    // The open course's caption files, fetched in the background once it opens (WinCourse.cpp).
+    CaptionFetch* captions = nullptr;
+    QTimer* captionsArrived = nullptr;   // gathers the files that come in a row for the page
+    // A spoken-word hit's lesson and the second it plays from once it has started; null and
+    // -1 while none waits.
+    WContent* cueItem = nullptr;
+    int cueSecond = -1;
 
 protected:
     bool event(QEvent* e) override;

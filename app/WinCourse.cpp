@@ -6,6 +6,8 @@
 #include "core/CourseFolder.h"
 #include "core/Globals.h"
 #include "core/ImageName.h"
+#include "downloads/SDownloads.h"
+#include "library/CaptionFetch.h"
 #include "library/CourseDocument.h"
 #include "library/CourseServer.h"
 #include "library/CourseStore.h"
@@ -25,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +37,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSqlError>
+#include <QTimer>
 
 void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
 {
@@ -126,6 +130,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         ForgetRows();
         side->ShowCourse(folder, summary, content, user);
         CourseLoad(0, 0, QString());
+        FetchCaptions();
 
         // The learner's own state of the course: progress by lesson id (lessons no longer in
         // the document are simply not shown), the lesson to continue with, the speed.
@@ -161,6 +166,33 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
 
         DbError(CourseStore::Opened(lid, cid, QDateTime::currentMSecsSinceEpoch()));
     });
+}
+
+void Win::FetchCaptions()
+{
+    if (!side->course)
+        return;
+    if (!captions) {
+        captions = new CaptionFetch(this);
+        captionsArrived = new QTimer(this);
+        captionsArrived->setSingleShot(true);
+        captionsArrived->setInterval(1000);
+        connect(captionsArrived, &QTimer::timeout, this, [this] {
+            if (side->course)
+                side->course->Captions();
+        });
+        // The search reads what is said again, once for the files that come in a row, also
+        // when the download list brought them.
+        const auto kept = [this](const QString& path) {
+            if (QFileInfo(path).absolutePath() == folder.absolutePath() && !captionsArrived->isActive())
+                captionsArrived->start();
+        };
+        connect(captions, &CaptionFetch::Kept, this, kept);
+        if (downloads)
+            connect(downloads->captions, &CaptionFetch::Kept, this, kept);
+    }
+    captions->Open({lid, cid, folder.absolutePath(), decoder->downloader()->contentPath},
+                   CaptionQueue::Jobs(side->course->document));
 }
 
 void Win::CourseLoad(int code, int detail, const QString& text)
@@ -222,6 +254,8 @@ void Win::ForgetRows()
     Stop(true, false);
     lastMedia = nullptr;
     examItem = nullptr;
+    cueItem = nullptr;
+    cueSecond = -1;
     exam->Forget();
     main->foot->Prepare(0, QString(), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "player/Captions.h"
 
 #include "ui/WDialog.h"
+#include "library/CaptionFetch.h"
 #include "library/CourseStore.h"
 #include "library/SCourse.h"
 #include "library/WSide.h"
@@ -25,6 +26,8 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
+
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,7 +105,10 @@ void Win::Start(WContent* item)
         // cover arrived would find none, and one started after "vgpu" changed gets pictures
         // of the other kind.
         main->Surface();
-        playback = decoder->Start(media, media->Lesson(), ResumePosition(media));
+        // Its captions come before the rest of the course's.
+        if (captions)
+            captions->Prefer(media->mid);
+        playback = decoder->Start(media, media->Lesson(), cueItem == item ? cueSecond : ResumePosition(media));
         break;
     }
     case WContent::TEXT:
@@ -202,8 +208,36 @@ void Win::Stop(bool keepView, bool quitting)
     ShowMarks();
 }
 
+void Win::StartAt(WContent* item, qint64 startMs)
+{
+    if (!item || item->kind != WContent::MEDIA) {
+        Start(item);
+        return;
+    }
+    const int second = int(std::max<qint64>(0, startMs) / 1000);
+    if (item == current) {
+        Jump(second);
+        return;
+    }
+    cueItem = item;
+    cueSecond = second;
+    Start(item);
+    if (current != item) {   // not opened (a gate, an exam, a start already waiting)
+        cueItem = nullptr;
+        cueSecond = -1;
+    }
+}
+
 void Win::Started(WMedia* item, int width, int height)
 {
+    // A start from a cue: the playback may have begun elsewhere (the cue lies beyond what is
+    // present of the file, or in its last seconds), so it jumps there now.
+    if (item == cueItem && cueSecond >= 0) {
+        const int second = cueSecond;
+        cueItem = nullptr;
+        cueSecond = -1;
+        Jump(second);
+    }
     main->hasMedia = true;
     // An audio lesson reports 0 by 0; the surface keeps the last video's proportions, which
     // nothing uses while the picture covers it.

@@ -5,6 +5,8 @@
 #include "downloads/Transfer.h"
 #include "downloads/WDownload.h"
 #include "core/Globals.h"
+#include "library/CaptionFetch.h"
+#include "library/CourseServer.h"
 #include "library/CourseStore.h"
 #include "core/Markup.h"
 #include "library/Shell.h"
@@ -84,6 +86,7 @@ SDownloads::SDownloads(QWidget* parent) : WPane(parent)
     }
     empty->setVisible(items->count() == 0);
 
+    captions = new CaptionFetch(this);
     downloader = new SDownloader([this](double progress, int code, int detail) {
         Update(progress, code, detail);
     });
@@ -225,6 +228,11 @@ void SDownloads::Next()
     // The first host is the one a playing lesson would ask for the same server mask.
     const int mask = Transfer::LessonMask(course.data, chosen->mid, chosen->low == 1);
     downloader->Start(url, path, chosen->size, Transfer::FirstHost(mask, *QRandomGenerator::global()));
+    // The lesson's captions come with it, from the same servers; kept ones are not fetched
+    // again within a day.
+    captions->Add({chosen->lid, chosen->cid, course.path,
+                   CourseServer::ContentPath(cdomain, chosen->lid, course.cpath, chosen->cid)},
+                  CaptionQueue::Jobs(course.data, chosen->mid));
     chosen->Pause(false);
 }
 

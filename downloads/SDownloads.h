@@ -25,6 +25,7 @@
 #include <functional>
 
 class BButton;
+class CaptionFetch;
 class QLabel;
 class QVBoxLayout;
 class SDownloader;
@@ -102,6 +103,9 @@ public:
     QLabel* empty;                // "Downloads Empty." notice
     QVBoxLayout* items;           // the item column
     SDownloader* downloader;
+    // A lesson's caption files, fetched into its course folder when its transfer starts
+    // (on the GUI thread, beside the transfer).
+    CaptionFetch* captions;
     // The pause button's icons: paused with the window closed or open, running with it
     // closed or open.
     QIcon play, playOn, pauseIcon, pauseOn;

@@ -1,5 +1,7 @@
 #include "library/CourseDocument.h"
 
+#include "core/WebVtt.h"
+
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
@@ -234,6 +236,12 @@ CourseDocument CourseDocument::Read(const QJsonObject& summary, const QJsonArray
             item.media.audio = type == QLatin1String("aud");
             Pair(e.value(QLatin1String("size")), item.media.size);
             Pair(e.value(QLatin1String("cdn")), item.media.cdn);
+            QSet<QString> langs;
+            for (const QString& lang : Texts(e.value(QLatin1String("subs"))))
+                if (WebVtt::ValidLanguage(lang) && !langs.contains(lang.toLower())) {
+                    langs.insert(lang.toLower());
+                    item.subs << lang;
+                }
             for (const QJsonValue& c : ArrayOf(e.value(QLatin1String("items")))) {
                 const QJsonObject o = ObjectOf(c);
                 item.media.chapters << Chapter{Text(o.value(QLatin1String("name"))),

@@ -88,6 +88,10 @@ struct CourseItem {
     int prerequisiteExam = -1;  // index into CourseDocument::items of the gating exam; -1: none
 
     CourseMedia media;  // Media only
+    // Media only: the caption languages the lesson has ("subs"), BCP 47 tags in the
+    // publisher's order. Tags that are not valid are left out, and so is a tag that repeats
+    // an earlier one (case ignored: the file names would be the same on many disks).
+    QStringList subs;
     QString text;       // Text only: the body, rich text with image sources starting "/img"
     CourseExam exam;    // Exam only
 

@@ -1,15 +1,22 @@
 #include "library/SCourse.h"
 #include "library/CourseDocument.h"
 #include "library/WContent.h"
+#include "library/WSaid.h"
 #include "library/WSegment.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <system_error>
 
-SCourse::SCourse(QWidget* parent) : WSPane(parent) {}
+SCourse::SCourse(QWidget* parent) : WSPane(parent)
+{
+    spokenPoll = new QTimer(this);
+    spokenPoll->setInterval(100);
+    connect(spokenPoll, &QTimer::timeout, this, [this] { TakeSpoken(); });
+}
 
 void SCourse::Course(const QDir& courseFolder, const QJsonObject& summary, const QJsonArray& content,
                      const QJsonObject& user)
@@ -24,6 +31,15 @@ void SCourse::Course(const QDir& courseFolder, const QJsonObject& summary, const
         pending = {};   // no thread to be had: made here
         index = ContentIndex(document);
     }
+    // What is said is read from the kept caption files; the page does not wait for it. A
+    // reading of the course before is given up.
+    if (spokenCancel)
+        spokenCancel->store(true);
+    spoken = CueIndex();
+    said.clear();
+    query.clear();
+    folder = courseFolder.path();
+    Captions();
     const CourseDocument& doc = document;
     title->setText(WSearch::Elide(doc.summary.name));
     NewContent(0, 0, 0, 10, 0);
@@ -78,6 +94,7 @@ void SCourse::Make(int i, QWidget* parent, WSegment* segment, QVBoxLayout* into)
                 byIndex[j]->exam = row;
     if (searching && !match.items.value(i))
         row->hide();
+    ShowSaid(i, row);
     if (marksShown) {
         const Progress::Lesson lesson = lessons.value(item.mid);
         row->ShowProgress(Progress::Done(item, lesson, passed.value(i)), Progress::Fraction(item, lesson));
@@ -95,9 +112,23 @@ void SCourse::Search(const QString& text)
     if (searching && pending.valid())
         index = pending.get();
     match = searching ? index.Search(text) : ContentIndex::Match{};
+    query = text;
+    said.clear();
+    if (searching) {
+        for (const CueIndex::Hit& hit : spoken.Search(text)) {
+            said.insert(hit.item, hit);
+            if (hit.item < match.items.size())
+                match.items[hit.item] = true;
+            const int s = document.items.value(hit.item).segment;
+            if (s >= 0 && s < match.segments.size())
+                match.segments[s] = true;
+        }
+    }
     for (int i = 0; i < byIndex.size(); ++i)
-        if (WContent* row = byIndex[i])
+        if (WContent* row = byIndex[i]) {
             row->setVisible(!searching || match.items.value(i));
+            ShowSaid(i, row);
+        }
     for (int s = 0; s < segments.size(); ++s)
         segments[s]->setVisible(match.segments.value(s, true));
 }
@@ -174,4 +205,64 @@ void SCourse::MarkLast(const QByteArray& id)
     for (WContent* row : byIndex)
         if (row)
             row->Last(!id.isEmpty() && row->mid == id);
+}
+
+void SCourse::Captions()
+{
+    if (spokenPending.valid()) {
+        // Read again once the reading under way ends.
+        spokenStale = true;
+        return;
+    }
+    spokenStale = false;
+    spokenCancel = std::make_shared<std::atomic<bool>>(false);
+    try {
+        spokenPending = std::async(std::launch::async, [doc = document, dir = folder, cancel = spokenCancel] {
+            return CueIndex(doc, dir, cancel.get());
+        });
+    } catch (const std::system_error&) {
+        spokenPending = {};
+        spoken = CueIndex(document, folder);
+        return;
+    }
+    spokenPoll->start();
+}
+
+void SCourse::TakeSpoken()
+{
+    if (!spokenPending.valid()) {
+        spokenPoll->stop();
+        return;
+    }
+    if (spokenPending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    spokenPoll->stop();
+    CueIndex read = spokenPending.get();
+    if (spokenCancel && spokenCancel->load()) {
+        // Given up for a newer course: that course's reading starts now.
+        Captions();
+        return;
+    }
+    spoken = std::move(read);
+    if (spokenStale)
+        Captions();
+    if (searching)
+        Search(query);
+}
+
+void SCourse::ShowSaid(int i, WContent* row)
+{
+    WSaid* line = row->findChild<WSaid*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto hit = said.constFind(i);
+    if (hit == said.constEnd()) {
+        if (line)
+            line->hide();
+        return;
+    }
+    if (!line) {
+        line = new WSaid(row);
+        if (auto* column = qobject_cast<QVBoxLayout*>(row->layout()))
+            column->insertWidget(1, line);   // right under the row's line
+    }
+    line->Show(CueIndex::Excerpt(*hit, query.size()), hit->startMs);
 }

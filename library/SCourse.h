@@ -12,18 +12,23 @@
 #include "library/ContentIndex.h"
 #include "library/CourseDocument.h"
 #include "library/Progress.h"
+#include "library/CueIndex.h"
 #include "library/WSPane.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 
 class QDir;
 class QJsonArray;
 class QJsonObject;
+class QTimer;
 class QVBoxLayout;
 class WContent;
 class WSegment;
@@ -39,7 +44,15 @@ public:
     // Shows the items and segments the lower-cased query matches in the document (names, and
     // descriptions as plain text) and hides the others. Searching opens no segment: a
     // matching row of a closed segment is made and shows when the segment opens.
+    // Lessons whose kept captions say the query show as well, each with its first such
+    // line under the row (WSaid), which plays the lesson from that cue.
     void Search(const QString& text) override;
+    // Caption files of the open course were added or changed: what is said is read again
+    // (on a thread of its own), and the query on show is run again once it is.
+    void Captions();
+    // What is said, as read so far, and whether a reading is under way.
+    const CueIndex& Spoken() const { return spoken; }
+    bool SpokenReading() const { return spokenPending.valid(); }
 
     // The row of the document's item at index, made with the rest of its segment's body when
     // it was not yet (the segment stays as it is, open or closed); null when there is none.
@@ -83,6 +96,17 @@ private:
     bool searching = false;       // a non-empty query is on
     ContentIndex::Match match;    // what it shows; empty while no query is on
     std::future<ContentIndex> pending;   // the search texts being made; invalid once taken into index
+    // What is said in the lessons: read from the kept caption files on a thread of its own
+    // (Captions), taken in by a timer once ready; until then the last one read (or none).
+    CueIndex spoken;
+    std::future<CueIndex> spokenPending;
+    std::shared_ptr<std::atomic<bool>> spokenCancel;   // tells the reading thread to give up
+    bool spokenStale = false;     // captions changed while they were being read
+    QTimer* spokenPoll = nullptr;
+    QString query;                // the query on show
+    QHash<int, CueIndex::Hit> said;   // per item index, its spoken hit for the query
+    void TakeSpoken();            // the poll: takes a finished reading in
+    void ShowSaid(int i, WContent* row);
     bool marksShown = false;      // Marks has run for this course
     Progress::Lessons lessons;    // as Marks last showed them
     QVector<bool> passed;         // per item, an exam passed as Marks last showed it

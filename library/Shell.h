@@ -20,6 +20,9 @@ public:
 
     // Opens a lesson row (media, text or exam). The window decides whether it may open.
     virtual void Start(WContent* item) = 0;
+    // Opens a media lesson row and plays it from startMs (a spoken-word search hit); the
+    // lesson that plays already jumps there. A window that cannot start at a time opens it.
+    virtual void StartAt(WContent* item, qint64 startMs) { (void)startMs; Start(item); }
     // Closes the open lesson, storing where it was left (see Win::Stop).
     virtual void Stop(bool keepView, bool quitting) = 0;
     // Deletes both variants of the lesson's file, stopping it first when it plays.

@@ -116,6 +116,10 @@ void ContentService::Content(const httplib::Request &req, httplib::Response &res
     return;
   }
   const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (IsCaptionPath(target.path)) {
+    Caption(req, res, target, body->fd, st, fault ? &*fault : nullptr);
+    return;
+  }
   body->start = std::min(ByteOffset(params), size);
   const uint64_t length = size - body->start;
   log_.Append(200, target.url, fault ? Note(*fault) : std::string());
@@ -192,6 +196,44 @@ void ContentService::Content(const httplib::Request &req, httplib::Response &res
   }
   res.set_content_provider(static_cast<size_t>(length), "application/octet-stream",
                            std::move(provider));
+}
+
+void ContentService::Caption(const httplib::Request &req, httplib::Response &res,
+                             const ContentTarget &target, int fd, const struct stat &st,
+                             const Fault *fault) {
+  const std::string note = fault ? Note(*fault) : std::string();
+  const std::string tag = EntityTag(static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  res.set_header("ETag", tag);
+  res.set_header("Last-Modified", HttpDate(st.st_mtim.tv_sec));
+  if (NotModified(req.get_header_value("If-None-Match"), req.get_header_value("If-Modified-Since"),
+                  tag, st.st_mtim.tv_sec)) {
+    log_.Append(304, target.url, note);
+    res.status = 304;
+    return;
+  }
+  std::string text(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::pread(fd, &text[got], text.size() - got, static_cast<off_t>(got));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  text.resize(got);
+  log_.Append(200, target.url, note);
+  res.status = 200;
+  if (fault && fault->kind == Fault::Kind::Close && fault->bytes < text.size()) {
+    // The connection drops after that many bytes, short of the length announced.
+    const size_t limit = static_cast<size_t>(fault->bytes);
+    auto shared = std::make_shared<std::string>(std::move(text));
+    const size_t length = shared->size();
+    res.set_content_provider(length, "text/vtt; charset=utf-8",
+                             [shared, limit](size_t offset, size_t max, httplib::DataSink &sink) {
+                               if (offset >= limit) return false;
+                               return sink.write(shared->data() + offset, std::min(max, limit - offset));
+                             });
+    return;
+  }
+  res.set_content(std::move(text), "text/vtt; charset=utf-8");
 }
 
 void ContentService::Stall(int localPort, int remotePort) {

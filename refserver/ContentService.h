@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+struct stat;
+
 namespace refserver {
 
 class ContentService {
@@ -40,6 +42,11 @@ public:
 private:
   void Content(const httplib::Request &req, httplib::Response &res, const ContentTarget &target);
   void Control(const httplib::Request &req, httplib::Response &res, const ContentTarget &target);
+  // A caption file: sent whole, with its validators; a matching conditional GET gets 304.
+  // Status faults apply as to any file, and a closing fault drops the connection part way;
+  // the slow and stalling ones (meant for long media answers) do not.
+  void Caption(const httplib::Request &req, httplib::Response &res, const ContentTarget &target,
+               int fd, const struct stat &st, const Fault *fault);
   // Keeps a connection silent until its client leaves or the server stops.
   void Stall(int localPort, int remotePort);
   // Carries the bytes of a CONNECT request's connection to and from the TLS half.

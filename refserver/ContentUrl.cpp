@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace refserver {
@@ -176,6 +178,64 @@ std::string ResolveFile(const std::string &root, const std::string &relPath) {
       ::stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return std::string();
   return resolved;
+}
+
+}  // namespace refserver
+
+namespace refserver {
+
+bool IsCaptionPath(const std::string &path) {
+  static const std::string kSuffix = ".vtt";
+  return path.size() > kSuffix.size() &&
+         path.compare(path.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+}
+
+std::string EntityTag(uint64_t size, int64_t mtimeSec, int64_t mtimeNsec) {
+  char text[64];
+  const unsigned long long ns =
+      static_cast<unsigned long long>(mtimeSec) * 1000000000ull + static_cast<unsigned long long>(mtimeNsec);
+  std::snprintf(text, sizeof text, "\"%llx-%llx\"", static_cast<unsigned long long>(size), ns);
+  return text;
+}
+
+std::string HttpDate(int64_t secondsSinceEpoch) {
+  const time_t t = static_cast<time_t>(secondsSinceEpoch);
+  tm parts {};
+  gmtime_r(&t, &parts);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return text;
+}
+
+bool ParseHttpDate(const std::string &text, int64_t &secondsSinceEpoch) {
+  tm parts {};
+  const char *end = ::strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  if (!end || *end != '\0') return false;
+  secondsSinceEpoch = static_cast<int64_t>(::timegm(&parts));
+  return true;
+}
+
+bool NotModified(const std::string &ifNoneMatch, const std::string &ifModifiedSince,
+                 const std::string &tag, int64_t mtimeSec) {
+  if (!ifNoneMatch.empty()) {
+    // A comma-separated list of tags; "W/" marks a weak one, which still names the same
+    // bytes for a GET.
+    size_t at = 0;
+    while (at < ifNoneMatch.size()) {
+      size_t comma = ifNoneMatch.find(',', at);
+      if (comma == std::string::npos) comma = ifNoneMatch.size();
+      std::string one = ifNoneMatch.substr(at, comma - at);
+      const size_t first = one.find_first_not_of(" \t");
+      const size_t last = one.find_last_not_of(" \t");
+      one = first == std::string::npos ? std::string() : one.substr(first, last - first + 1);
+      if (one.rfind("W/", 0) == 0) one = one.substr(2);
+      if (one == "*" || one == tag) return true;
+      at = comma + 1;
+    }
+    return false;
+  }
+  int64_t since = 0;
+  return !ifModifiedSince.empty() && ParseHttpDate(ifModifiedSince, since) && mtimeSec <= since;
 }
 
 }  // namespace refserver

@@ -55,3 +55,29 @@ uint64_t ByteOffset(const Params &params);
 std::string ResolveFile(const std::string &root, const std::string &relPath);
 
 }  // namespace refserver
+
+namespace refserver {
+
+// Caption files ("<id>.<lang>.vtt") are small text files that a publisher may correct under
+// the same name: they are sent whole (any "bytes" query is ignored) and carry a validator,
+// so a client that keeps one asks again with a conditional GET and gets 304 while it is
+// unchanged.
+bool IsCaptionPath(const std::string &path);
+
+// The validator of a file of that size and modification time (seconds, nanoseconds):
+// a quoted strong entity tag, "\"<size hex>-<mtime ns hex>\"".
+std::string EntityTag(uint64_t size, int64_t mtimeSec, int64_t mtimeNsec);
+
+// An HTTP date (IMF-fixdate, "Sun, 06 Nov 1994 08:49:37 GMT") and back; false when the
+// text is not one.
+std::string HttpDate(int64_t secondsSinceEpoch);
+bool ParseHttpDate(const std::string &text, int64_t &secondsSinceEpoch);
+
+// Whether a conditional GET with these header values (empty: absent) is answered 304 for
+// a file with that tag and modification second. If-None-Match rules when present ("*" or
+// any listed tag, weak ones compared weakly); otherwise If-Modified-Since when it parses
+// and the file is not newer.
+bool NotModified(const std::string &ifNoneMatch, const std::string &ifModifiedSince,
+                 const std::string &tag, int64_t mtimeSec);
+
+}  // namespace refserver

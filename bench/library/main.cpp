@@ -39,6 +39,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -49,6 +50,8 @@
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -356,6 +359,118 @@ int PageChild(int rows, bool stored, bool expandAll)
     return 0;
 }
 
+// A lesson's hour of captions: 900 cues of 4 s, about 60 characters each; every 50th cue of
+// a lesson whose number is a multiple of 10 says "zanzibar".
+QByteArray CaptionHour(int lesson)
+{
+    static const char* const words[] = {"the", "course", "shows", "how", "a", "step", "works", "when", "you",
+                                        "open", "tools", "and", "then", "check", "results", "again"};
+    QByteArray text = "WEBVTT\n\n";
+    for (int c = 0; c < 900; ++c) {
+        const auto stamp = [](int s) {
+            return QByteArray::number(s / 3600).rightJustified(2, '0') + ':' + QByteArray::number(s / 60 % 60).rightJustified(2, '0')
+                   + ':' + QByteArray::number(s % 60).rightJustified(2, '0') + ".000";
+        };
+        text += stamp(c * 4) + " --> " + stamp(c * 4 + 4) + "\n";
+        QByteArray line;
+        for (int w = 0; line.size() < 56; ++w)
+            line += QByteArray(words[(lesson * 7 + c * 3 + w * 5) % 16]) + ' ';
+        if (lesson % 10 == 0 && c % 50 == 25)
+            line += "zanzibar ";
+        text += line.trimmed() + "\n\n";
+    }
+    return text;
+}
+
+// The course page's search over what is said: a course of `rows` rows with `hours` hours of
+// captions kept in its folder (an hour each on its first media lessons), opened from the
+// stored document in the real window; the reading of the captions beside the page, then
+// search keystrokes over names, descriptions and every cue.
+int SpokenChild(int rows, int hours)
+{
+    Scene scene;
+    if (!scene.Make() || !scene.Add(1))
+        return 2;
+    const QByteArray cid = BenchDoc::Id(1, 2);
+    const QJsonObject summary = BenchDoc::Summary(1);
+    QJsonArray content = BenchDoc::Content(rows);
+    const QString folder = scene.home.filePath(QStringLiteral("course1"));
+    QDir().mkpath(folder);
+    // The kept files were checked today, so the window asks no server for them.
+    QSqlQuery q;
+    q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS captionchecks (lid BLOB, cid BLOB, file TEXT, etag TEXT, "
+                          "modified TEXT, checked INTEGER, PRIMARY KEY (lid, cid, file))"));
+    int kept = 0, saying = 0;
+    qint64 bytes = 0;
+    QSqlDatabase::database().transaction();
+    for (int i = 0; i < content.size(); ++i) {
+        QJsonObject e = content[i].toObject();
+        const QString type = e.value(QStringLiteral("type")).toString();
+        if (type != QLatin1String("vid") && type != QLatin1String("aud"))
+            continue;
+        e[QStringLiteral("subs")] = QJsonArray{QStringLiteral("en")};
+        content[i] = e;
+        if (kept >= hours)
+            continue;
+        const QString file = e.value(QStringLiteral("_id")).toString() + QStringLiteral(".en.vtt");
+        const QByteArray text = CaptionHour(kept);
+        QFile out(QDir(folder).filePath(file));
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+            return 2;
+        bytes += text.size();
+        q.prepare(QStringLiteral("INSERT INTO captionchecks VALUES (?, ?, ?, '', '', ?)"));
+        q.addBindValue(Lid);
+        q.addBindValue(cid);
+        q.addBindValue(file);
+        q.addBindValue(QDateTime::currentMSecsSinceEpoch());
+        q.exec();
+        saying += kept % 10 == 0;
+        ++kept;
+    }
+    QSqlDatabase::database().commit();
+    Fig("spoken_hours", kept);
+    Fig("spoken_kib", bytes / 1024.0);
+    if (CourseStore::StoreDocument(Lid, cid, QJsonDocument(summary).toJson(QJsonDocument::Compact),
+                                   QJsonDocument(content).toJson(QJsonDocument::Compact), 1765000000000)
+            .type() != QSqlError::NoError)
+        return 2;
+    scene.server.SetRefresh("{}");
+    if (!scene.Window())
+        return 3;
+
+    const double t0 = Now();
+    scene.win->Course(Lid, cid, false);
+    WSide* side = scene.win->side;
+    if (!Until([side] { return side->course && side->course->isVisible() && side->isEnabled(); })) {
+        std::printf("WARNING: the course page did not show\n");
+        return 4;
+    }
+    SCourse* page = side->course;
+    const double tShown = Now();
+    // The page is in use while the captions are read beside it.
+    if (!Until([page] { return !page->SpokenReading(); })) {
+        std::printf("WARNING: the captions were not read\n");
+        return 4;
+    }
+    Fig("spoken_read_ms", Now() - tShown);
+    Fig("spoken_open_ms", tShown - t0);
+    // What the figures stand for: every cue read, and the word found in every lesson that says it.
+    if (page->Spoken().Cues() != kept * 900 || page->Spoken().Search(QStringLiteral("zanzibar")).size() != saying) {
+        std::printf("WARNING: %d cues read (not %d), %d lessons say the word (not %d)\n", page->Spoken().Cues(),
+                    kept * 900, int(page->Spoken().Search(QStringLiteral("zanzibar")).size()), saying);
+        return 4;
+    }
+    std::vector<double> alone;
+    for (const char* query : {"z", "za", "zan", "zanzibar", "step", "no such words"}) {
+        const double t = Now();
+        page->Spoken().Search(QString::fromLatin1(query));
+        alone.push_back(Now() - t);
+    }
+    Fig("spoken_search_max_ms", *std::max_element(alone.begin(), alone.end()));
+    TypeSearch(page, QStringLiteral("zanzibar"), "spoken_");
+    return 0;
+}
+
 int ListChild(int courses, int rowsEach)
 {
     Scene scene;
@@ -522,6 +637,7 @@ int Parent(const QStringList& args)
 {
     QList<int> sizes{200, 2000, 5000, 20000};
     int courses = 500, rowsEach = 200, expandAllUpTo = 5000;
+    int spokenRows = 20000, spokenHours = 200;
     QString display = QStringLiteral(":92");
     for (int i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--rows")) {
@@ -534,6 +650,10 @@ int Parent(const QStringList& args)
             rowsEach = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--expand-all-up-to")) {
             expandAllUpTo = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--spoken-rows")) {
+            spokenRows = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--spoken-hours")) {
+            spokenHours = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--display")) {
             display = args[i + 1];
         }
@@ -564,6 +684,13 @@ int Parent(const QStringList& args)
         std::fflush(stdout);
         stored[n] = RunChild({QStringLiteral("--child"), QStringLiteral("page"), QString::number(n), QStringLiteral("stored"),
                               n <= expandAllUpTo ? QStringLiteral("all") : QStringLiteral("-")});
+    }
+    QMap<QString, double> spoken;
+    if (spokenRows > 0) {
+        std::printf("rows %d with %d hours of captions ...\n", spokenRows, spokenHours);
+        std::fflush(stdout);
+        spoken = RunChild({QStringLiteral("--child"), QStringLiteral("spoken"), QString::number(spokenRows),
+                           QString::number(spokenHours)});
     }
     std::printf("course list of %d courses (%d rows each) ...\n", courses, rowsEach);
     std::fflush(stdout);
@@ -627,6 +754,16 @@ int Parent(const QStringList& args)
                 qPrintable(F(list, "list_key_median_ms", 1)), qPrintable(F(list, "list_key_max_ms", 1)),
                 qPrintable(F(list, "list_close_ms", 1)), qPrintable(F(list, "list_scroll_ms")), qPrintable(F(list, "list_scroll_steps")));
 
+    if (spokenRows > 0)
+        std::printf("\nWhat is said: %d rows, %s hours of captions kept (%s KiB); page shown %s ms, captions read beside it\n"
+                    "in %s ms; one search over every cue alone at most %s ms; keystrokes over \"zanzibar\" (names,\n"
+                    "descriptions and cues) first %s ms, median %s ms, max %s ms; close %s ms\n",
+                    spokenRows, qPrintable(F(spoken, "spoken_hours")), qPrintable(F(spoken, "spoken_kib")),
+                    qPrintable(F(spoken, "spoken_open_ms")), qPrintable(F(spoken, "spoken_read_ms")),
+                    qPrintable(F(spoken, "spoken_search_max_ms", 1)), qPrintable(F(spoken, "spoken_key_first_ms", 1)),
+                    qPrintable(F(spoken, "spoken_key_median_ms", 1)), qPrintable(F(spoken, "spoken_key_max_ms", 1)),
+                    qPrintable(F(spoken, "spoken_close_ms", 1)));
+
     QList<QString> lines;
     int missed = 0;
     auto target = [&](const QString& what, bool known, double value, double limit, const char* unit) {
@@ -654,6 +791,9 @@ int Parent(const QStringList& args)
     if (sizes.contains(5000))
         target(QStringLiteral("5000 rows, slowest search keystroke"), stored[5000].contains("key_max_ms"),
                stored[5000].value("key_max_ms"), 50, "ms");
+    if (spokenRows > 0)
+        target(QStringLiteral("%1 rows, %2 hours of captions, slowest search keystroke").arg(spokenRows).arg(spokenHours),
+               spoken.contains("spoken_key_max_ms"), spoken.value("spoken_key_max_ms"), 50, "ms");
     target(QStringLiteral("%1-course list shown").arg(courses), list.contains("list_idle_ms"), list.value("list_idle_ms"),
            300, "ms");
     Targets(lines, missed);
@@ -676,6 +816,8 @@ int main(int argc, char** argv)
         const QStringList a = QCoreApplication::arguments();
         if (a.value(2) == QLatin1String("page"))
             return PageChild(a.value(3).toInt(), a.value(4) == QLatin1String("stored"), a.value(5) == QLatin1String("all"));
+        if (a.value(2) == QLatin1String("spoken"))
+            return SpokenChild(a.value(3).toInt(), a.value(4).toInt());
         if (a.value(2) == QLatin1String("list"))
             return ListChild(a.value(3).toInt(), a.value(4).toInt());
         return 1;

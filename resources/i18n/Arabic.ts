@@ -773,4 +773,15 @@
         <translation>تعذرت قراءة الترجمة النصية</translation>
     </message>
 </context>
+<context>
+    <name>WSaid</name>
+    <message>
+        <source>Play from %1</source>
+        <translation>تشغيل من %1</translation>
+    </message>
+    <message>
+        <source>Said at %1: %2</source>
+        <translation>قيل عند %1: %2</translation>
+    </message>
+</context>
 </TS>

@@ -773,4 +773,15 @@
         <translation>Captions could not be read</translation>
     </message>
 </context>
+<context>
+    <name>WSaid</name>
+    <message>
+        <source>Play from %1</source>
+        <translation>Play from %1</translation>
+    </message>
+    <message>
+        <source>Said at %1: %2</source>
+        <translation>Said at %1: %2</translation>
+    </message>
+</context>
 </TS>

@@ -773,4 +773,15 @@
         <translation>زیرنویس‌ها خوانده نشد</translation>
     </message>
 </context>
+<context>
+    <name>WSaid</name>
+    <message>
+        <source>Play from %1</source>
+        <translation>پخش از %1</translation>
+    </message>
+    <message>
+        <source>Said at %1: %2</source>
+        <translation>گفته‌شده در %1: %2</translation>
+    </message>
+</context>
 </TS>

@@ -773,4 +773,15 @@
         <translation>ژێرنووسەکان نەخوێندرانەوە</translation>
     </message>
 </context>
+<context>
+    <name>WSaid</name>
+    <message>
+        <source>Play from %1</source>
+        <translation>لێدان لە %1</translation>
+    </message>
+    <message>
+        <source>Said at %1: %2</source>
+        <translation>گوتراوە لە %1: %2</translation>
+    </message>
+</context>
 </TS>

@@ -104,6 +104,42 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(win->decoder->pendingStarts.load(), 0, 5000);
     }
 
+    // A spoken-word hit plays its lesson from the cue, also when the start position alone
+    // would be passed over (here: in the lesson's last seconds), and the playing lesson jumps
+    // to another cue of its own.
+    void playsFromCue()
+    {
+        WinFixture<> f;
+        Win* win = f.win.get();
+        QTemporaryDir course;
+        QVERIFY(QFile::copy(lesson, course.filePath(QStringLiteral("%1.kivo").arg(Mid))));
+        const QByteArray content = QStringLiteral(R"([{"type":"vid","stat":1,"cdn":[1],"_id":"%1","name":"Lesson",
+            "time":4000,"size":[%2,0],"subs":["en"]}])")
+                                       .arg(Mid)
+                                       .arg(QFileInfo(lesson).size())
+                                       .toUtf8();
+        const CourseDocument doc = CourseDocument::Read(QByteArray("{}"), content, QByteArray("{}"));
+        auto* item = static_cast<WMedia*>(WContent::Make(doc.items.first(), win->side));
+        win->decoder->courseDir = course.path();
+        QVERIFY(win->main->Surface());
+        QSignalSpy playing(win->decoder, &Decoder::Playing);
+        const auto jumpedTo = [&playing](int second) {
+            return std::any_of(playing.begin(), playing.end(), [second](const QList<QVariant>& a) {
+                return a.at(1).toBool() && a.at(0).toInt() == second;
+            });
+        };
+
+        win->StartAt(item, 2500);
+        QTRY_VERIFY_WITH_TIMEOUT(jumpedTo(2), 10000);
+        QCOMPARE(win->current, static_cast<WContent*>(item));
+        playing.clear();
+        win->StartAt(item, 1200);   // the lesson that plays: a jump, no new start
+        QTRY_VERIFY_WITH_TIMEOUT(jumpedTo(1), 10000);
+        QVERIFY(std::none_of(playing.begin(), playing.end(), [](const QList<QVariant>& a) { return a.at(0).toInt() == -1; }));
+        win->Stop(false, false);
+        QTRY_COMPARE_WITH_TIMEOUT(win->decoder->pendingStarts.load(), 0, 5000);
+    }
+
     // The renderer setting changed during a lesson: the lesson plays on with the surface it
     // began with (a resize too), and the next lesson starts on the surface the setting asks
     // for, showing its picture.

@@ -13,6 +13,7 @@
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
 #include "library/CourseFile.h"
+#include "library/CaptionFetch.h"
 #include "library/CourseStore.h"
 #include "media/LessonMedia.h"
 #include "ui/BButton.h"
@@ -746,6 +747,49 @@ private slots:
         page.Schedule();
         QTRY_VERIFY_WITH_TIMEOUT(!item->isVisible() && page.empty->isVisible(), 30000);
         QVERIFY(Read(local.filePath(LessonFileName(Mid(1), false))) == a);
+    }
+
+    // A lesson's caption files come with it, from beside it on the same server, into its
+    // course folder; a language the server does not have is given up.
+    void captionsWithLesson()
+    {
+        QTemporaryDir served, local;
+        RefServer server;
+        QVERIFY(server.Start(served.path()));
+        const QByteArray a = Random(50000, 7);
+        const QString lesson = Served(served.path(), 1, 1);
+        const QString id = QString::fromLatin1(Mid(1).toHex());
+        const QByteArray en = "WEBVTT\n\n00:01.000 --> 00:02.000\nhello\n";
+        const QByteArray fa = "WEBVTT\n\n00:01.000 --> 00:02.000\n\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\n";
+        QVERIFY(QDir().mkpath(QFileInfo(lesson).path()));
+        QVERIFY(Write(lesson, a));
+        QVERIFY(Write(QFileInfo(lesson).path() + QLatin1Char('/') + id + QStringLiteral(".en.vtt"), en));
+        QVERIFY(Write(QFileInfo(lesson).path() + QLatin1Char('/') + id + QStringLiteral(".fa.vtt"), fa));
+        AddCourse(1, local.path());
+        const QByteArray content = QStringLiteral(
+            R"([{"type":"vid","stat":1,"_id":"%1","name":"one","cdn":[1],"size":[%2,0],"subs":["en","fa","de"]}])")
+                                       .arg(id).arg(a.size()).toUtf8();
+        QCOMPARE(CourseStore::StoreDocument(Key(1), Key(101), "{}", content, 1).type(), QSqlError::NoError);
+
+        QVERIFY(Queue(1, 1, a.size(), QStringLiteral("one")) > 0);
+        SDownloads page;
+        page.show();
+        QCOMPARE(page.Items().size(), 1);
+        page.Set(0, 24);
+        QTRY_VERIFY_WITH_TIMEOUT(page.empty->isVisible() && page.captions->Idle(), 30000);
+        QVERIFY(Read(local.filePath(LessonFileName(Mid(1), false))) == a);
+        QCOMPARE(Read(local.filePath(id + QStringLiteral(".en.vtt"))), en);
+        QCOMPARE(Read(local.filePath(id + QStringLiteral(".fa.vtt"))), fa);
+        QVERIFY(!QFile::exists(local.filePath(id + QStringLiteral(".de.vtt"))));
+        QStringList captions;
+        for (const RefServer::Request& r : server.Log())
+            if (r.path.endsWith(QLatin1String(".vtt"))) {
+                QVERIFY(r.rawQuery.isEmpty());
+                captions << QString::number(r.status) + QLatin1Char(' ') + r.path.section(QLatin1Char('/'), -1);
+            }
+        captions.sort();
+        QCOMPARE(captions, (QStringList{"200 " + id + ".en.vtt", "200 " + id + ".fa.vtt", "404 " + id + ".de.vtt",
+                                        "404 " + id + ".de.vtt"}));
     }
 };
 

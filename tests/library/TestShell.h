@@ -62,6 +62,8 @@ public:
     QByteArray cid = QByteArray::fromHex("222222222222222222222222");
 
     void Start(WContent* item) override { started << item; }
+    QList<QPair<WContent*, qint64>> startedAt;   // StartAt: the row and the ms it plays from
+    void StartAt(WContent* item, qint64 ms) override { startedAt << qMakePair(item, ms); }
     void Stop(bool, bool) override { calls << QStringLiteral("Stop"); }
     void Remove(WMedia* item) override { removed << item; }
     void ReleaseFiles(const QByteArray& l, const QByteArray& c, const QByteArray& mid) override

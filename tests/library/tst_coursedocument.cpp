@@ -492,6 +492,37 @@ private slots:
         QCOMPARE(LessonVariant(a.Lesson(), true), 0);  // no low-complexity size
     }
 
+    // The caption languages of a media lesson: valid tags kept in the publisher's order,
+    // anything else left out; other items and older documents have none.
+    void subs_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("absent (older documents)") << QString() << QStringList();
+        QTest::newRow("publisher's order") << R"(["fa","en","pt-BR"])" << QStringList{"fa", "en", "pt-BR"};
+        QTest::newRow("invalid ones dropped")
+            << R"(["en","../x","e","english-language-tag","fa/..","","x-private",7,null,"zh-Hant-TW"," de"])"
+            << QStringList{"en", "zh-Hant-TW"};
+        QTest::newRow("repeats dropped, case ignored") << R"(["en","fa","EN","en"])" << QStringList{"en", "fa"};
+        QTest::newRow("not an array") << R"("en")" << QStringList();
+    }
+    void subs()
+    {
+        QFETCH(QString, value);
+        QFETCH(QStringList, kept);
+        const QString subs = value.isEmpty() ? QString() : QStringLiteral(R"(,"subs":)") + value;
+        const CourseDocument doc = ReadContent(Json(QStringLiteral(
+            R"([{"type":"vid","stat":1,"_id":"%1","name":"V","time":1000,"size":[10,0],"cdn":[1]%2},
+                {"type":"txt","stat":1,"_id":"%1","name":"T"%2}])").arg(kId, subs)));
+        QCOMPARE(doc.items.size(), 2);
+        QCOMPARE(doc.items[0].subs, kept);
+        QCOMPARE(doc.items[1].subs, QStringList());
+        // Nothing else of the lesson changes with the field.
+        QCOMPARE(doc.items[0].name, QStringLiteral("V"));
+        QCOMPARE(doc.items[0].length, 1);
+        QCOMPARE(doc.items[0].media.size[0], 10);
+    }
+
     void textFields()
     {
         const CourseDocument doc = ReadContent(Json(QStringLiteral(

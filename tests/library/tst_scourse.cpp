@@ -8,6 +8,7 @@
 
 #include "core/Globals.h"
 #include "library/SCourse.h"
+#include "library/WSaid.h"
 #include "library/WSegment.h"
 
 #include <QFile>
@@ -365,6 +366,85 @@ private slots:
         p.page->Search("talk");
         QVERIFY(p.Row(1)->isHidden());
         QVERIFY(!p.Row(2)->isHidden());
+    }
+
+    // What is said: a lesson whose kept captions (any language) hold the query shows, also
+    // when nothing else of it matches, with its first such line and time under the row; the
+    // line plays the lesson from that cue, by mouse and by keyboard. Captions kept after the
+    // page opened are found once read.
+    void spokenSearch()
+    {
+        const char* content = R"([
+          {"type":"txt","stat":1,"_id":"000000000000000000000001","name":"Welcome","time":2},
+          {"type":"seg","stat":1,"name":"Basics"},
+          {"type":"vid","stat":1,"cdn":[1],"_id":"000000000000000000000002","name":"Installing Tools",
+           "time":600000,"subs":["en"]},
+          {"type":"aud","stat":1,"cdn":[1],"_id":"000000000000000000000003","name":"Talk","time":600000,
+           "subs":["en","fa"]}
+        ])";
+        Page p(Array(content));
+        const QDir dir(p.folder.path());
+        const auto write = [&dir](const QString& name, const QByteArray& text) {
+            QFile f(dir.filePath(name));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        QVERIFY(write(QStringLiteral("000000000000000000000003.en.vtt"),
+                      "WEBVTT\n\n00:00.000 --> 00:03.000\nHello there\n\n"
+                      "01:05.500 --> 01:08.000\nand now the <i>Zanzibar</i> lesson\n\n"
+                      "02:00.000 --> 02:03.000\nzanzibar once more\n"));
+        QVERIFY(write(QStringLiteral("000000000000000000000003.fa.vtt"),
+                      "WEBVTT\n\n00:10.000 --> 00:12.000\n\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 \xd8\xaf\xd9\x86\xdb\x8c\xd8\xa7\n"));
+        QVERIFY(write(QStringLiteral("000000000000000000000002.en.vtt"),
+                      "WEBVTT\n\n00:30.000 --> 00:32.000\nopen the tools folder\n"));
+        p.page->Captions();   // the files came after the page was built
+        p.f.win->show();
+        p.page->segments[0]->Expand(true);
+        WContent* talk = p.Row(2);
+        WContent* tools = p.Row(1);
+        const auto said = [](WContent* row) { return row->findChild<WSaid*>(); };
+        QTRY_VERIFY_WITH_TIMEOUT((p.page->Search("zanzibar"), said(talk) && said(talk)->isVisible()), 10000);
+        QVERIFY(!talk->isHidden());
+        QVERIFY(tools->isHidden());
+        QVERIFY(!p.page->segments[0]->isHidden());
+        QVERIFY(p.Row(0)->isHidden());
+        // The first cue that says it, as plain text after its time, cut to the width it has.
+        WSaid* line = said(talk);
+        QVERIFY(line->width() <= talk->width());
+        line->resize(600, line->height());
+        QVERIFY2(line->text().contains(QStringLiteral("\u2026and now the Zanzibar lesson\u2026")), qPrintable(line->text()));
+        QVERIFY(line->text().startsWith(QStringLiteral("1:05 ")));
+        line->resize(180, line->height());
+        QVERIFY2(line->text().contains(QStringLiteral("\u2026and")) && !line->text().contains(QStringLiteral("lesson")),
+                 qPrintable(line->text()));
+        QVERIFY(line->text().startsWith(QStringLiteral("1:05 ")));   // the time is kept
+        QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+        talk->updateGeometry();
+        QVERIFY(!said(talk)->accessibleName().isEmpty());
+
+        QTest::mouseClick(said(talk), Qt::LeftButton);
+        QCOMPARE(p.f.win->startedAt.size(), 1);
+        QCOMPARE(p.f.win->startedAt[0].first, talk);
+        QCOMPARE(p.f.win->startedAt[0].second, qint64(65500));
+        said(talk)->setFocus();
+        QTest::keyClick(said(talk), Qt::Key_Space);
+        QCOMPARE(p.f.win->startedAt.size(), 2);
+        QVERIFY(p.f.win->started.isEmpty());   // the row itself was not clicked
+
+        // Every language: the Farsi file of the same lesson.
+        p.page->Search(QStringLiteral("\u0633\u0644\u0627\u0645"));
+        QVERIFY(!talk->isHidden());
+        QVERIFY(said(talk)->isVisible());
+        QVERIFY(said(talk)->text().startsWith(QStringLiteral("0:10 ")));
+        // A row matching by name only shows no line; the line of the query before is gone.
+        p.page->Search("talk");
+        QVERIFY(!talk->isHidden());
+        QVERIFY(!said(talk)->isVisible());
+        // Words across two cues are not one line said.
+        p.page->Search("there and now");
+        QVERIFY(talk->isHidden());
+        p.page->Search("");
+        QVERIFY(!talk->isHidden() && !tools->isHidden());
+        QVERIFY(!said(talk)->isVisible());
     }
 
     // The rows carry the document's values for the player, the exam screen and the text

@@ -35,14 +35,14 @@ struct Answer {
 };
 
 // Sends `target` as it stands (no client tidies it up) to 127.0.0.1:port.
-Answer Raw(quint16 port, const QByteArray& target, const QByteArray& host)
+Answer Raw(quint16 port, const QByteArray& target, const QByteArray& host, const QByteArray& extra = {})
 {
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), port);
     Answer a;
     if (!s.waitForConnected(5000))
         return a;
-    s.write("GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+    s.write("GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n" + extra + "\r\n");
     QByteArray all;
     while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(5000))
         all += s.readAll();
@@ -250,6 +250,54 @@ private slots:
         }
         if (from < lesson.size())   // lessons never change under their name
             QVERIFY(got.headers.value("cache-control").contains("immutable"));
+    }
+
+    // A caption file beside the lesson: whole, as UTF-8 WebVTT, with validators that a
+    // conditional GET gets 304 by; a symbolic link inside the root to a file outside it is
+    // not followed.
+    void captions()
+    {
+        const QByteArray vtt = "WEBVTT\n\n00:00.000 --> 00:02.000\nhello \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\n";
+        const QString name = QString::fromLatin1(LessonId().toHex()) + QStringLiteral(".en.vtt");
+        QVERIFY(WriteAll(Served(name), vtt));
+        const QByteArray target = (CoursePath() + name).toLatin1();
+        const QByteArray host = "dl3.cdn.orva.test";
+
+        const Answer got = Raw(a.http, target + "?bytes=5", host);
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.body, vtt);
+        QCOMPARE(got.headers.value("content-type"), QByteArray("text/vtt; charset=utf-8"));
+        QVERIFY(!got.headers.value("cache-control").contains("immutable"));
+        const QByteArray tag = got.headers.value("etag");
+        const QByteArray modified = got.headers.value("last-modified");
+        QVERIFY(!tag.isEmpty() && !modified.isEmpty());
+
+        const Answer byTag = Raw(a.http, target, host, "If-None-Match: " + tag + "\r\n");
+        QCOMPARE(byTag.status, 304);
+        QVERIFY(byTag.body.isEmpty());
+        const Answer byDate = Raw(a.http, target, host, "If-Modified-Since: " + modified + "\r\n");
+        QCOMPARE(byDate.status, 304);
+        const Answer stale = Raw(a.http, target, host, "If-None-Match: \"0-0\"\r\n");
+        QCOMPARE(stale.status, 200);
+        QCOMPARE(stale.body, vtt);
+
+        // Links out of the root, for a caption and a lesson name alike.
+        const QString outside = tmp.filePath(QStringLiteral("outside.vtt"));
+        QVERIFY(WriteAll(outside, "WEBVTT\n\n" + secret));
+        const QString linkVtt = QString::fromLatin1(LessonId().toHex()) + QStringLiteral(".fa.vtt");
+        const QString linkKivo = QStringLiteral("5f2b0c9e8d7a6b5c4d3e2f99.kivo");
+        QFile::remove(Served(linkVtt));
+        QFile::remove(Served(linkKivo));
+        QVERIFY(QFile::link(outside, Served(linkVtt)));
+        QVERIFY(QFile::link(tmp.filePath(QStringLiteral("secret.kivo")), Served(linkKivo)));
+        for (const QString& link : {linkVtt, linkKivo}) {
+            const Answer refused = Raw(a.http, (CoursePath() + link).toLatin1(), host);
+            QVERIFY2(refused.status == 404, qPrintable(link + QStringLiteral(": ") + QString::number(refused.status)));
+            QVERIFY(!refused.body.contains(secret.left(16)));
+        }
+        QFile::remove(Served(linkVtt));
+        QFile::remove(Served(linkKivo));
+        QFile::remove(Served(name));
     }
 
     // The engine plays a lesson missing from (or cut short in) the course folder, fetched

@@ -427,6 +427,64 @@ private slots:
     QCOMPARE(LogLines().size(), 2);
   }
 
+  // Caption files beside the lesson: sent whole whatever the query, as UTF-8 WebVTT, with
+  // validators a conditional GET is answered 304 by until the file changes.
+  void captions() {
+    const QString name = QStringLiteral("5f2b0c9e8d7a6b5c4d3e2f10.fa.vtt");
+    const QString path = contentDir_ + "/" + kCourse + "/" + name;
+    const QByteArray text = "WEBVTT\n\n00:00.000 --> 00:01.000\n\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\n";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.flush();
+    // An hour old, so the change below moves its time on by whole seconds.
+    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+
+    QNetworkRequest plain{QUrl(Url(3, QString(), name))};
+    QNetworkReply *reply = proxied_.get(plain);
+    Collector first(reply);
+    QVERIFY(first.Wait());
+    QCOMPARE(first.answer.status, 200);
+    QCOMPARE(first.answer.body, text);
+    QCOMPARE(reply->rawHeader("Content-Type"), QByteArray("text/vtt; charset=utf-8"));
+    const QByteArray tag = reply->rawHeader("ETag");
+    const QByteArray modified = reply->rawHeader("Last-Modified");
+    reply->deleteLater();
+    QVERIFY(tag.startsWith('"'));
+    QVERIFY(!modified.isEmpty());
+    // A byte offset means nothing for a caption file.
+    QCOMPARE(Get(Url(3, "bytes=10", name)).body, text);
+
+    struct Case { QByteArray header, value; int status; };
+    const QList<Case> cases = {
+        {"If-None-Match", tag, 304},
+        {"If-None-Match", "\"other\", W/" + tag, 304},
+        {"If-None-Match", "\"other\"", 200},
+        {"If-Modified-Since", modified, 304},
+        {"If-Modified-Since", "Mon, 01 Jan 2001 00:00:00 GMT", 200},
+        {"If-Modified-Since", "not a date", 200},
+    };
+    for (const Case &c : cases) {
+      QNetworkRequest request{QUrl(Url(3, QString(), name))};
+      request.setRawHeader(c.header, c.value);
+      const Answer a = Fetch(proxied_, request);
+      QVERIFY2(a.status == c.status, c.header + ": " + c.value);
+      QCOMPARE(a.body, c.status == 304 ? QByteArray() : text);
+    }
+
+    // A corrected file under the same name: the old tag no longer matches.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write("\n00:01.000 --> 00:02.000\nmore\n");
+    file.close();
+    QNetworkRequest again{QUrl(Url(3, QString(), name))};
+    again.setRawHeader("If-None-Match", tag);
+    const Answer changed = Fetch(proxied_, again);
+    QCOMPARE(changed.status, 200);
+    QVERIFY(changed.body.startsWith(text) && changed.body.endsWith("more\n"));
+    QVERIFY(QFile::remove(path));
+  }
+
   void stall_data() {
     QTest::addColumn<QString>("rule");
     QTest::addColumn<int>("from");
