@@ -95,6 +95,10 @@ MLoad QPushButton {background: #DDD; color: black; font-size: 13px; padding-top:
 WSegment > #head > #name {font-size: 15px; font-weight: bold}
 #tally {font-size: 12px; color: $tally}
 #resume {font-size: 13px; color: $accentInk; font-weight: bold; padding: 0; text-align: left}
+#buffer::handle:horizontal {width: 12px; height: 12px; border: 1px solid #666}
+#buffer:focus::handle:horizontal {border: 2px solid $focus}
+WContent, WSegment > #head, WCourse {border: 2px solid transparent; border-radius: 3px}
+WContent:focus, WSegment > #head:focus, WCourse:focus {border: 2px solid $focus}
 )CSS";
 }
 

@@ -1,9 +1,13 @@
 #include "app/Win.h"
+#include "ui/Announce.h"
 #include "ui/Icon.h"
+#include "ui/Spoken.h"
 #include "ui/WDialog.h"
 #include "app/WHead.h"
 #include "library/WSearch.h"
 #include "library/SCourse.h"
+#include "library/RowAccess.h"
+#include "player/SliderAccess.h"
 #include "library/WSide.h"
 #include "core/Configs.h"
 #include "core/Database.h"
@@ -73,8 +77,14 @@ Win::Win()
     grid->setSpacing(1);
     grid->setContentsMargins(0, 0, 0, 0);
 
+    // Assistive tools read the rows' and sliders' states from these.
+    RowAccess::Install();
+    SliderAccess::Install();
     main = new WMain(this);
     main->setObjectName(QStringLiteral("main"));
+    // F6, Tab and a click give the player view the focus; keys then reach the window.
+    main->setFocusPolicy(Qt::StrongFocus);
+    main->setAccessibleName(tr("Player"));
     main->setMinimumSize(250, 197);
     main->setAttribute(Qt::WA_Hover);
     main->logo = Logo();
@@ -186,6 +196,8 @@ void Win::Connect()
     connect(decoder, &Decoder::Started, this, [this](WMedia* item, int width, int height, int id) {
         if (id == playback) {
             Started(item, width, height);
+            if (item)
+                Announce::Say(this, Spoken::Starting(item->name));
             main->foot->low->setVisible(decoder->GetStats().variant == 1);
         }
     });

@@ -265,6 +265,13 @@ private:
     void Minimize();
     // Events (WinEvents.cpp).
     bool Key(const QKeyEvent* e);
+    // Keys beyond the basic table, asked first (WinKeys.cpp): Ctrl+Q, M, N, F, Ctrl+Left and
+    // Ctrl+Right, Home and End on the player, F1 and "?", F6, Escape on a sidebar page.
+    bool MoreKeys(const QKeyEvent* e);
+    // N: the item after the open one (or the last media lesson) starts now.
+    void PlayNext();
+    // F6 and Shift+F6: the focus moves between the sidebar and the player view.
+    void FocusPane(bool forward);
     bool ViewEvent(QEvent* e);
     void Focus(bool active);
     void Resized();

@@ -140,6 +140,8 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         ShowMarks();
         const CourseStore::Learner learner = CourseStore::ReadLearner(lid, cid);
         side->course->MarkLast(learner.last);
+        // The page opens at the learner's place, its row focused: Return plays it.
+        side->course->GoToPlace();
         if (learner.rate >= 0)
             CourseRate(learner.rate);
 

@@ -99,6 +99,8 @@ bool Win::event(QEvent* e)
 
 bool Win::Key(const QKeyEvent* e)
 {
+    if (MoreKeys(e))
+        return true;
     switch (e->key()) {
     case Qt::Key_Escape:
         // The first Escape only stops the countdown to the next lesson (full screen stays).

@@ -1,5 +1,6 @@
 #include "downloads/SDownloads.h"
 #include "core/CourseFolder.h"
+#include "ui/Announce.h"
 #include "downloads/DownloadWindow.h"
 #include "downloads/SDownloader.h"
 #include "downloads/Transfer.h"
@@ -323,8 +324,10 @@ void SDownloads::Apply(WDownload* item, double progress, int code, int detail, b
                 item->ShowError(code, detail);
         }
     }
-    if (progress >= 1)
+    if (progress >= 1) {
+        Announce::Say(this, tr("Download Finished %1").arg(item->name));
         Delete(item);
+    }
     else if (code != 0)
         Next();
     if (code > 0)

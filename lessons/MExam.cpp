@@ -1,4 +1,6 @@
 #include "lessons/MExam.h"
+#include "ui/Announce.h"
+#include "ui/Spoken.h"
 #include "core/Configs.h"
 #include "core/Globals.h"
 #include "lessons/BLoad.h"
@@ -295,6 +297,7 @@ void MExam::Begin()
         timer->show();
         PlaceTimer();
         countdown = std::make_unique<ExamRules::Countdown>(now(), seconds);
+        spokenMinutes = 0;
         attemptTimer->setInterval(tickMs);
         attemptTimer->start();
     }
@@ -306,6 +309,14 @@ void MExam::Tick()
         return;
     bool ended = false;
     timer->setText(countdown->Tick(now(), &ended));
+    // Said when the attempt starts and each time the count passes a whole minute (and so at
+    // 1 minute), once each, even when a tick comes late.
+    const qint64 left = countdown->end - now();
+    const int minutes = int(std::min<qint64>((left + 59) / 60, INT_MAX));
+    if (!ended && left > 0 && minutes != spokenMinutes) {
+        spokenMinutes = minutes;
+        Announce::Say(this, Spoken::ExamLeft(minutes));
+    }
     if (ended) {
         timeOver->show();
         End();

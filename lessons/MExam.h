@@ -106,4 +106,5 @@ protected:
 private:
     void Build(WExam* item);
     void PlaceTimer();
+    int spokenMinutes = 0;   // the last whole minute left that was read out
 };

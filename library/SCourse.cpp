@@ -21,6 +21,7 @@ SCourse::SCourse(QWidget* parent) : WSPane(parent)
 void SCourse::Course(const QDir& courseFolder, const QJsonObject& summary, const QJsonArray& content,
                      const QJsonObject& user)
 {
+    KeepView();
     document = CourseDocument::Read(summary, content, user);
     // The search texts are made beside the page, on a thread of their own with a copy of the
     // document, so neither the opening nor the first keystroke pays for them.

@@ -76,6 +76,15 @@ public:
     // Marks the row of the lesson with this id as the one to continue with (none: empty).
     void MarkLast(const QByteArray& id);
 
+    // The learner's place (SCourseNav.cpp). The index of the lesson to continue with, else of
+    // the first item not done, else of the first item; -1 for an empty course.
+    int Place() const;
+    // Opens the place's segment and gives its row the focus, centred in view. A course shown
+    // again in this run first gets back the segments that were open and where it was
+    // scrolled, and its row is then only brought into view. The focus moves after the
+    // page's layout, from the event loop.
+    void GoToPlace();
+
     // The open course's document, as the page was built from it, and its search texts. Course
     // starts making them on a thread of their own from a copy of the document (here, when no
     // thread can be had); the first non-empty search takes them, waiting for them when they
@@ -87,6 +96,14 @@ public:
     QList<WSegment*> segments;
 
 private:
+    // What a page looked like when it was replaced: kept by course folder for this run.
+    struct View {
+        int scroll = 0;
+        QVector<bool> open;   // by segment
+    };
+    QHash<QString, View> views;
+    void KeepView();
+
     // Makes the row of item i into the column of parent and links it with its gating exam and
     // the rows that exam gates.
     void Make(int i, QWidget* parent, WSegment* segment, QVBoxLayout* into);

@@ -2,6 +2,9 @@
 #include "library/WCourse.h"
 #include "ui/BButton.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,6 +83,11 @@ void SCourses::More(qint64 budgetMs)
         // column is hidden, they cost one layout together when it shows again (nothing is
         // painted in between, and the scroll position stays).
         const bool hideFirst = content->isVisible() && waiting.size() > 1;
+        // Hiding the column would push the keyboard's focus out of the list (and scroll it
+        // back to the focus): it is put back where it was once the column shows again.
+        QWidget* focused = QApplication::focusWidget();
+        const bool focusInside = hideFirst && focused && content->isAncestorOf(focused);
+        const int scrolled = scroll->verticalScrollBar()->value();
         if (hideFirst)
             content->hide();
         for (WCourse* c : waiting) {
@@ -89,6 +97,10 @@ void SCourses::More(qint64 budgetMs)
         }
         if (hideFirst)
             content->show();
+        if (focusInside) {
+            focused->setFocus(Qt::OtherFocusReason);
+            scroll->verticalScrollBar()->setValue(scrolled);
+        }
         waiting.clear();
         revealed.start();
     }

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Markup.h"
 #include "library/CourseStore.h"
+#include "library/ListKeys.h"
 #include "library/Shell.h"
 #include "library/WAction.h"
 #include "library/WSegment.h"
@@ -110,6 +111,7 @@ WContent::WContent(TYPE kind, const CourseItem& item, QWidget* parent, WSegment*
 {
     searchName = item.name.toLower();
     searchText = item.desc.toLower();
+    ListKeys::Entry(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(15, 6, 15, 6);

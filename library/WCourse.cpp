@@ -1,4 +1,5 @@
 #include "library/WCourse.h"
+#include "library/ListKeys.h"
 #include "core/Globals.h"
 #include "core/Markup.h"
 #include "core/CourseFolder.h"
@@ -38,6 +39,7 @@ WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
 
     setObjectName(QStringLiteral("course"));
     grabGesture(Qt::TapAndHoldGesture);
+    ListKeys::Entry(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);

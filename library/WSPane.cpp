@@ -1,4 +1,5 @@
 #include "library/WSPane.h"
+#include "library/ListKeys.h"
 #include "ui/BButton.h"
 #include "ui/WLoad.h"
 
@@ -26,6 +27,7 @@ WSPane::WSPane(QWidget* parent) : WPane(parent)
     QKeyEvent rtl(QEvent::KeyPress, Qt::Key_Direction_R, Qt::NoModifier);
     QCoreApplication::sendEvent(edit, &rtl);
     bar->addWidget(edit);
+    edit->installEventFilter(ListKeys::Filter());   // Escape closes the search
     closeButton = new BButton(QStringLiteral("close_dark"), tr("Close Search"), 18, 30);
     bar->addWidget(closeButton);
     headColumn->addWidget(searchBar);

@@ -1,6 +1,7 @@
 #include "library/WSegment.h"
 #include "core/Markup.h"
 #include "library/CourseDocument.h"
+#include "library/ListKeys.h"
 #include "ui/Icon.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@ WSegHead::WSegHead(WSegment* segment, const QString& name) : QWidget(segment), s
 {
     setObjectName(QStringLiteral("head"));
     setCursor(Qt::PointingHandCursor);
+    ListKeys::Entry(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(15, 15, 15, 0);
     row->setSpacing(0);

@@ -2,6 +2,7 @@
 #include "core/Configs.h"
 #include "core/Globals.h"
 #include "library/CourseStore.h"
+#include "library/ListKeys.h"
 #include "library/SAdd.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
@@ -65,6 +66,8 @@ void WSide::Home()
     QCoreApplication::processEvents();
     // Opening a course disables the list while it loads.
     courses->setEnabled(true);
+    // The keyboard starts at the first course (the one opened last).
+    ListKeys::FocusFirst(courses);
 }
 
 void WSide::Init()
@@ -96,6 +99,8 @@ void WSide::Download()
         shell->Idle();
     courses->hide();
     downloads->show();
+    if (!ListKeys::FocusFirst(downloads))
+        downloads->back->setFocus(Qt::OtherFocusReason);
 }
 
 void WSide::Setting()
@@ -108,6 +113,8 @@ void WSide::Setting()
     if (downloads)
         downloads->hide();
     settings->show();
+    if (!ListKeys::FocusFirst(settings))
+        settings->back->setFocus(Qt::OtherFocusReason);
 }
 
 void WSide::Adding()
@@ -122,6 +129,7 @@ void WSide::Adding()
     add->back->setVisible(listed);
     add->Reset();
     add->show();
+    add->open->setFocus(Qt::OtherFocusReason);
 }
 
 void WSide::Leave()

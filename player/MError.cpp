@@ -1,4 +1,5 @@
 #include "player/MError.h"
+#include "ui/Announce.h"
 
 #include "core/Globals.h"
 #include "player/ErrorText.h"
@@ -104,6 +105,7 @@ void MError::Show(int kind, int code, const QString& text)
     // The help button is hidden, so the buttons alone decide whether the foot has a use.
     foot->setVisible(SetButtons(m.buttons) != 0);
     show();
+    Announce::Say(this, message);
 }
 
 void MError::Show(const QString& message, const QString& anchor, int buttons,
@@ -117,6 +119,7 @@ void MError::Show(const QString& message, const QString& anchor, int buttons,
     help->setText(linkText);
     help->show();
     this->anchor = anchor;
+    Announce::Say(this, message);
 }
 
 void MError::ShowUp(const QString& message)

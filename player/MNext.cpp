@@ -1,4 +1,5 @@
 #include "player/MNext.h"
+#include "ui/Announce.h"
 #include "ui/Palette.h"
 
 #include <QFontMetrics>
@@ -79,6 +80,7 @@ void MNext::Count(const QString& itemName, int seconds)
     cancel->show();
     tick.start();
     Show();
+    Announce::Say(this, text->text());
 }
 
 void MNext::Notice(const QString& message)

@@ -98,6 +98,16 @@ SSettings::SSettings(SDownloads* list, QWidget* parent) : WPane(parent), downloa
         CONFS->pcache = buffer->value();
         CONFS->Update(QStringLiteral("pcache"), CONFS->pcache);
     });
+    // The keyboard moves it too (each step is stored as it lands), and its handle always
+    // shows where it stands.
+    buffer->setObjectName(QStringLiteral("buffer"));
+    buffer->setFocusPolicy(Qt::StrongFocus);
+    connect(buffer, &QSlider::valueChanged, this, [this](int v) {
+        if (buffer->isSliderDown() || v == CONFS->pcache)
+            return;
+        CONFS->pcache = v;
+        CONFS->Update(QStringLiteral("pcache"), CONFS->pcache);
+    });
     // Which file of a lesson plays: Auto lets the link and the machine choose; Normal and Low
     // are the stored "vlow" 0 and 1, as before.
     variant = new QComboBox;

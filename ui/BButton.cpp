@@ -3,7 +3,8 @@
 BButton::BButton(const QString& name, const QString& tip, int iconSize, int width, int height,
                  int bottomPadding)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus where it was, so the window's keys keep working.
+    setFocusPolicy(Qt::TabFocus);
     // An icon says nothing to a screen reader: the tip is the button's name too.
     setToolTip(tip);
     setAccessibleName(tip);

@@ -70,6 +70,10 @@
         <source>Restart APP</source>
         <translation>إعادة تشغيل البرنامج</translation>
     </message>
+    <message>
+        <source>Player</source>
+        <translation>المشغل</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -447,6 +451,10 @@
         <source>Downloads Empty.</source>
         <translation>&lt;b&gt;لم يُضف أي ملف إلى قائمة التنزيل.&lt;/b&gt;&lt;br&gt;لإضافة ملف، انقر عليه بزر الفأرة الأيمن واختر «إضافة إلى قائمة التنزيل».</translation>
     </message>
+    <message>
+        <source>Download Finished %1</source>
+        <translation>اكتمل التنزيل: %1</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>
@@ -782,6 +790,208 @@
     <message>
         <source>Said at %1: %2</source>
         <translation>قيل عند %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Spoken</name>
+    <message>
+        <source>One Hour</source>
+        <translation>ساعة واحدة</translation>
+    </message>
+    <message>
+        <source>Hours %1</source>
+        <translation>%1 ساعات</translation>
+    </message>
+    <message>
+        <source>One Minute</source>
+        <translation>دقيقة واحدة</translation>
+    </message>
+    <message>
+        <source>Minutes %1</source>
+        <translation>%1 دقائق</translation>
+    </message>
+    <message>
+        <source>One Second</source>
+        <translation>ثانية واحدة</translation>
+    </message>
+    <message>
+        <source>Seconds %1</source>
+        <translation>%1 ثوانٍ</translation>
+    </message>
+    <message>
+        <source>Units %1 %2</source>
+        <translation>%1 و%2</translation>
+    </message>
+    <message>
+        <source>Time %1 Of %2</source>
+        <translation>%1 من %2</translation>
+    </message>
+    <message>
+        <source>Percent %1</source>
+        <translation>%1 بالمئة</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>فيديو</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>صوت</translation>
+    </message>
+    <message>
+        <source>Text Lesson</source>
+        <translation>نص</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>اختبار</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>قيد التشغيل</translation>
+    </message>
+    <message>
+        <source>Locked By Exam</source>
+        <translation>مقفل حتى اجتياز اختبار</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>مكتمل</translation>
+    </message>
+    <message>
+        <source>Watched %1</source>
+        <translation>تمت مشاهدة %1 بالمئة</translation>
+    </message>
+    <message>
+        <source>Not Started</source>
+        <translation>لم يبدأ</translation>
+    </message>
+    <message>
+        <source>Continue Here</source>
+        <translation>تابع من هنا</translation>
+    </message>
+    <message>
+        <source>List Comma</source>
+        <translation>، </translation>
+    </message>
+    <message>
+        <source>Expanded</source>
+        <translation>مفتوح</translation>
+    </message>
+    <message>
+        <source>Collapsed</source>
+        <translation>مطوي</translation>
+    </message>
+    <message>
+        <source>Left %1</source>
+        <translation>بقي %1</translation>
+    </message>
+    <message>
+        <source>Playing %1</source>
+        <translation>قيد التشغيل: %1</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>موضع التشغيل</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>مستوى الصوت</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>السرعة</translation>
+    </message>
+</context>
+<context>
+    <name>KeySheet</name>
+    <message>
+        <source>Play or pause</source>
+        <translation>تشغيل أو إيقاف مؤقت</translation>
+    </message>
+    <message>
+        <source>Back or forward 10 seconds</source>
+        <translation>رجوع أو تقدم 10 ثوانٍ</translation>
+    </message>
+    <message>
+        <source>Back or forward 5 seconds</source>
+        <translation>رجوع أو تقدم 5 ثوانٍ</translation>
+    </message>
+    <message>
+        <source>The start or the last 5 seconds (player focused)</source>
+        <translation>البداية أو آخر 5 ثوانٍ (عند تحديد المشغل)</translation>
+    </message>
+    <message>
+        <source>Volume up or down (player focused)</source>
+        <translation>رفع الصوت أو خفضه (عند تحديد المشغل)</translation>
+    </message>
+    <message>
+        <source>Mute or unmute</source>
+        <translation>كتم الصوت أو إلغاء الكتم</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>أبطأ أو أسرع</translation>
+    </message>
+    <message>
+        <source>Next lesson</source>
+        <translation>الدرس التالي</translation>
+    </message>
+    <message>
+        <source>Full screen (Return: player focused)</source>
+        <translation>ملء الشاشة (Return: عند تحديد المشغل)</translation>
+    </message>
+    <message>
+        <source>Leave full screen, stop the countdown, go back</source>
+        <translation>الخروج من ملء الشاشة، إيقاف العد التنازلي، الرجوع</translation>
+    </message>
+    <message>
+        <source>Between the sidebar and the player</source>
+        <translation>التنقل بين الشريط الجانبي والمشغل</translation>
+    </message>
+    <message>
+        <source>Next or previous control</source>
+        <translation>عنصر التحكم التالي أو السابق</translation>
+    </message>
+    <message>
+        <source>Move in a list (Home and End: its ends)</source>
+        <translation>التنقل في القائمة (Home وEnd: بدايتها ونهايتها)</translation>
+    </message>
+    <message>
+        <source>Open or close a segment</source>
+        <translation>فتح القسم أو إغلاقه</translation>
+    </message>
+    <message>
+        <source>Open the course, start the lesson</source>
+        <translation>فتح الدورة، بدء الدرس</translation>
+    </message>
+    <message>
+        <source>Back to the courses</source>
+        <translation>الرجوع إلى الدورات</translation>
+    </message>
+    <message>
+        <source>A letter</source>
+        <translation>حرف</translation>
+    </message>
+    <message>
+        <source>Search the list</source>
+        <translation>البحث في القائمة</translation>
+    </message>
+    <message>
+        <source>This list of keys</source>
+        <translation>قائمة المفاتيح هذه</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>خروج</translation>
+    </message>
+    <message>
+        <source>Keyboard Keys</source>
+        <translation>مفاتيح لوحة المفاتيح</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
     </message>
 </context>
 </TS>

@@ -70,6 +70,10 @@
         <source>Restart APP</source>
         <translation>Restart the Program</translation>
     </message>
+    <message>
+        <source>Player</source>
+        <translation>Player</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -447,6 +451,10 @@
         <source>Downloads Empty.</source>
         <translation>&lt;b&gt;No file has been added to the download list.&lt;/b&gt;&lt;br&gt;To add a file to the download list, right-click on it and select Add to Download List.</translation>
     </message>
+    <message>
+        <source>Download Finished %1</source>
+        <translation>Download finished: %1</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>
@@ -782,6 +790,208 @@
     <message>
         <source>Said at %1: %2</source>
         <translation>Said at %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Spoken</name>
+    <message>
+        <source>One Hour</source>
+        <translation>1 hour</translation>
+    </message>
+    <message>
+        <source>Hours %1</source>
+        <translation>%1 hours</translation>
+    </message>
+    <message>
+        <source>One Minute</source>
+        <translation>1 minute</translation>
+    </message>
+    <message>
+        <source>Minutes %1</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>One Second</source>
+        <translation>1 second</translation>
+    </message>
+    <message>
+        <source>Seconds %1</source>
+        <translation>%1 seconds</translation>
+    </message>
+    <message>
+        <source>Units %1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>Time %1 Of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>Percent %1</source>
+        <translation>%1 percent</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>video</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>audio</translation>
+    </message>
+    <message>
+        <source>Text Lesson</source>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>exam</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>playing</translation>
+    </message>
+    <message>
+        <source>Locked By Exam</source>
+        <translation>locked by an exam</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>Watched %1</source>
+        <translation>%1 percent watched</translation>
+    </message>
+    <message>
+        <source>Not Started</source>
+        <translation>not started</translation>
+    </message>
+    <message>
+        <source>Continue Here</source>
+        <translation>continue here</translation>
+    </message>
+    <message>
+        <source>List Comma</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>Expanded</source>
+        <translation>expanded</translation>
+    </message>
+    <message>
+        <source>Collapsed</source>
+        <translation>collapsed</translation>
+    </message>
+    <message>
+        <source>Left %1</source>
+        <translation>%1 left</translation>
+    </message>
+    <message>
+        <source>Playing %1</source>
+        <translation>Playing: %1</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Speed</translation>
+    </message>
+</context>
+<context>
+    <name>KeySheet</name>
+    <message>
+        <source>Play or pause</source>
+        <translation>Play or pause</translation>
+    </message>
+    <message>
+        <source>Back or forward 10 seconds</source>
+        <translation>Back or forward 10 seconds</translation>
+    </message>
+    <message>
+        <source>Back or forward 5 seconds</source>
+        <translation>Back or forward 5 seconds</translation>
+    </message>
+    <message>
+        <source>The start or the last 5 seconds (player focused)</source>
+        <translation>The start or the last 5 seconds (player focused)</translation>
+    </message>
+    <message>
+        <source>Volume up or down (player focused)</source>
+        <translation>Volume up or down (player focused)</translation>
+    </message>
+    <message>
+        <source>Mute or unmute</source>
+        <translation>Mute or unmute</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>Slower or faster</translation>
+    </message>
+    <message>
+        <source>Next lesson</source>
+        <translation>Next lesson</translation>
+    </message>
+    <message>
+        <source>Full screen (Return: player focused)</source>
+        <translation>Full screen (Return: player focused)</translation>
+    </message>
+    <message>
+        <source>Leave full screen, stop the countdown, go back</source>
+        <translation>Leave full screen, stop the countdown, go back</translation>
+    </message>
+    <message>
+        <source>Between the sidebar and the player</source>
+        <translation>Between the sidebar and the player</translation>
+    </message>
+    <message>
+        <source>Next or previous control</source>
+        <translation>Next or previous control</translation>
+    </message>
+    <message>
+        <source>Move in a list (Home and End: its ends)</source>
+        <translation>Move in a list (Home and End: its ends)</translation>
+    </message>
+    <message>
+        <source>Open or close a segment</source>
+        <translation>Open or close a segment</translation>
+    </message>
+    <message>
+        <source>Open the course, start the lesson</source>
+        <translation>Open the course, start the lesson</translation>
+    </message>
+    <message>
+        <source>Back to the courses</source>
+        <translation>Back to the courses</translation>
+    </message>
+    <message>
+        <source>A letter</source>
+        <translation>A letter</translation>
+    </message>
+    <message>
+        <source>Search the list</source>
+        <translation>Search the list</translation>
+    </message>
+    <message>
+        <source>This list of keys</source>
+        <translation>This list of keys</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Keyboard Keys</source>
+        <translation>Keyboard Keys</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>

@@ -70,6 +70,10 @@
         <source>Restart APP</source>
         <translation>راه‌اندازی دوباره برنامه</translation>
     </message>
+    <message>
+        <source>Player</source>
+        <translation>پخش‌کننده</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -447,6 +451,10 @@
         <source>Downloads Empty.</source>
         <translation>&lt;b&gt;هیچ فایلی به فهرست دانلود اضافه نشده است.&lt;/b&gt;&lt;br&gt;برای افزودن فایل، روی آن راست‌کلیک کنید و «افزودن به فهرست دانلود» را انتخاب کنید.</translation>
     </message>
+    <message>
+        <source>Download Finished %1</source>
+        <translation>دانلود تمام شد: %1</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>
@@ -782,6 +790,208 @@
     <message>
         <source>Said at %1: %2</source>
         <translation>گفته‌شده در %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Spoken</name>
+    <message>
+        <source>One Hour</source>
+        <translation>1 ساعت</translation>
+    </message>
+    <message>
+        <source>Hours %1</source>
+        <translation>%1 ساعت</translation>
+    </message>
+    <message>
+        <source>One Minute</source>
+        <translation>1 دقیقه</translation>
+    </message>
+    <message>
+        <source>Minutes %1</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>One Second</source>
+        <translation>1 ثانیه</translation>
+    </message>
+    <message>
+        <source>Seconds %1</source>
+        <translation>%1 ثانیه</translation>
+    </message>
+    <message>
+        <source>Units %1 %2</source>
+        <translation>%1 و %2</translation>
+    </message>
+    <message>
+        <source>Time %1 Of %2</source>
+        <translation>%1 از %2</translation>
+    </message>
+    <message>
+        <source>Percent %1</source>
+        <translation>%1 درصد</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>ویدیو</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>صوتی</translation>
+    </message>
+    <message>
+        <source>Text Lesson</source>
+        <translation>متن</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>آزمون</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>در حال پخش</translation>
+    </message>
+    <message>
+        <source>Locked By Exam</source>
+        <translation>قفل تا قبولی در آزمون</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>انجام شده</translation>
+    </message>
+    <message>
+        <source>Watched %1</source>
+        <translation>%1 درصد دیده شده</translation>
+    </message>
+    <message>
+        <source>Not Started</source>
+        <translation>شروع نشده</translation>
+    </message>
+    <message>
+        <source>Continue Here</source>
+        <translation>ادامه از اینجا</translation>
+    </message>
+    <message>
+        <source>List Comma</source>
+        <translation>، </translation>
+    </message>
+    <message>
+        <source>Expanded</source>
+        <translation>باز</translation>
+    </message>
+    <message>
+        <source>Collapsed</source>
+        <translation>بسته</translation>
+    </message>
+    <message>
+        <source>Left %1</source>
+        <translation>%1 باقی مانده</translation>
+    </message>
+    <message>
+        <source>Playing %1</source>
+        <translation>در حال پخش: %1</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>موقعیت پخش</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>صدا</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>سرعت</translation>
+    </message>
+</context>
+<context>
+    <name>KeySheet</name>
+    <message>
+        <source>Play or pause</source>
+        <translation>پخش یا توقف</translation>
+    </message>
+    <message>
+        <source>Back or forward 10 seconds</source>
+        <translation>10 ثانیه عقب یا جلو</translation>
+    </message>
+    <message>
+        <source>Back or forward 5 seconds</source>
+        <translation>5 ثانیه عقب یا جلو</translation>
+    </message>
+    <message>
+        <source>The start or the last 5 seconds (player focused)</source>
+        <translation>ابتدا یا 5 ثانیه آخر (وقتی پخش‌کننده فعال است)</translation>
+    </message>
+    <message>
+        <source>Volume up or down (player focused)</source>
+        <translation>بلندتر یا آهسته‌تر کردن صدا (وقتی پخش‌کننده فعال است)</translation>
+    </message>
+    <message>
+        <source>Mute or unmute</source>
+        <translation>بی‌صدا یا باصدا</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>آهسته‌تر یا سریع‌تر</translation>
+    </message>
+    <message>
+        <source>Next lesson</source>
+        <translation>درس بعدی</translation>
+    </message>
+    <message>
+        <source>Full screen (Return: player focused)</source>
+        <translation>تمام صفحه (Return: وقتی پخش‌کننده فعال است)</translation>
+    </message>
+    <message>
+        <source>Leave full screen, stop the countdown, go back</source>
+        <translation>خروج از تمام صفحه، توقف شمارش معکوس، بازگشت</translation>
+    </message>
+    <message>
+        <source>Between the sidebar and the player</source>
+        <translation>جابه‌جایی بین نوار کناری و پخش‌کننده</translation>
+    </message>
+    <message>
+        <source>Next or previous control</source>
+        <translation>کنترل بعدی یا قبلی</translation>
+    </message>
+    <message>
+        <source>Move in a list (Home and End: its ends)</source>
+        <translation>حرکت در فهرست (Home و End: ابتدا و انتها)</translation>
+    </message>
+    <message>
+        <source>Open or close a segment</source>
+        <translation>باز یا بسته کردن بخش</translation>
+    </message>
+    <message>
+        <source>Open the course, start the lesson</source>
+        <translation>باز کردن دوره، شروع درس</translation>
+    </message>
+    <message>
+        <source>Back to the courses</source>
+        <translation>بازگشت به دوره‌ها</translation>
+    </message>
+    <message>
+        <source>A letter</source>
+        <translation>یک حرف</translation>
+    </message>
+    <message>
+        <source>Search the list</source>
+        <translation>جستجو در فهرست</translation>
+    </message>
+    <message>
+        <source>This list of keys</source>
+        <translation>همین فهرست کلیدها</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>خروج</translation>
+    </message>
+    <message>
+        <source>Keyboard Keys</source>
+        <translation>کلیدهای صفحه‌کلید</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
     </message>
 </context>
 </TS>

@@ -70,6 +70,10 @@
         <source>Restart APP</source>
         <translation>دووبارە دەستپێکردنەوەی بەرنامە</translation>
     </message>
+    <message>
+        <source>Player</source>
+        <translation>لێدەر</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -447,6 +451,10 @@
         <source>Downloads Empty.</source>
         <translation>&lt;b&gt;هیچ فایلێک بۆ لیستی دابەزاندن زیاد نەکراوە.&lt;/b&gt;&lt;br&gt;بۆ زیادکردنی فایلێک، کرتەی ڕاستی لەسەر بکە و «زیادکردن بۆ لیستی دابەزاندن» هەڵبژێرە.</translation>
     </message>
+    <message>
+        <source>Download Finished %1</source>
+        <translation>داگرتن تەواو بوو: %1</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>
@@ -782,6 +790,208 @@
     <message>
         <source>Said at %1: %2</source>
         <translation>گوتراوە لە %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Spoken</name>
+    <message>
+        <source>One Hour</source>
+        <translation>1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>Hours %1</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>One Minute</source>
+        <translation>1 خولەک</translation>
+    </message>
+    <message>
+        <source>Minutes %1</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>One Second</source>
+        <translation>1 چرکە</translation>
+    </message>
+    <message>
+        <source>Seconds %1</source>
+        <translation>%1 چرکە</translation>
+    </message>
+    <message>
+        <source>Units %1 %2</source>
+        <translation>%1 و %2</translation>
+    </message>
+    <message>
+        <source>Time %1 Of %2</source>
+        <translation>%1 لە %2</translation>
+    </message>
+    <message>
+        <source>Percent %1</source>
+        <translation>%1 لەسەد</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>ڤیدیۆ</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>دەنگ</translation>
+    </message>
+    <message>
+        <source>Text Lesson</source>
+        <translation>دەق</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>لێدەدرێت</translation>
+    </message>
+    <message>
+        <source>Locked By Exam</source>
+        <translation>داخراوە تا تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>تەواو بووە</translation>
+    </message>
+    <message>
+        <source>Watched %1</source>
+        <translation>%1 لەسەد بینراوە</translation>
+    </message>
+    <message>
+        <source>Not Started</source>
+        <translation>دەستی پێنەکراوە</translation>
+    </message>
+    <message>
+        <source>Continue Here</source>
+        <translation>لێرەوە بەردەوام بە</translation>
+    </message>
+    <message>
+        <source>List Comma</source>
+        <translation>، </translation>
+    </message>
+    <message>
+        <source>Expanded</source>
+        <translation>کراوە</translation>
+    </message>
+    <message>
+        <source>Collapsed</source>
+        <translation>داخراو</translation>
+    </message>
+    <message>
+        <source>Left %1</source>
+        <translation>%1 ماوە</translation>
+    </message>
+    <message>
+        <source>Playing %1</source>
+        <translation>لێدان: %1</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>شوێنی لێدان</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>بەرزی دەنگ</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>خێرایی</translation>
+    </message>
+</context>
+<context>
+    <name>KeySheet</name>
+    <message>
+        <source>Play or pause</source>
+        <translation>لێدان یان وەستان</translation>
+    </message>
+    <message>
+        <source>Back or forward 10 seconds</source>
+        <translation>10 چرکە بۆ دواوە یان پێشەوە</translation>
+    </message>
+    <message>
+        <source>Back or forward 5 seconds</source>
+        <translation>5 چرکە بۆ دواوە یان پێشەوە</translation>
+    </message>
+    <message>
+        <source>The start or the last 5 seconds (player focused)</source>
+        <translation>سەرەتا یان 5 چرکەی کۆتایی (کاتێک لێدەر هەڵبژێردراوە)</translation>
+    </message>
+    <message>
+        <source>Volume up or down (player focused)</source>
+        <translation>بەرزکردنەوە یان نزمکردنەوەی دەنگ (کاتێک لێدەر هەڵبژێردراوە)</translation>
+    </message>
+    <message>
+        <source>Mute or unmute</source>
+        <translation>بێدەنگکردن یان گەڕاندنەوەی دەنگ</translation>
+    </message>
+    <message>
+        <source>Slower or faster</source>
+        <translation>خاوتر یان خێراتر</translation>
+    </message>
+    <message>
+        <source>Next lesson</source>
+        <translation>وانەی داهاتوو</translation>
+    </message>
+    <message>
+        <source>Full screen (Return: player focused)</source>
+        <translation>پڕبەشاشە (Return: کاتێک لێدەر هەڵبژێردراوە)</translation>
+    </message>
+    <message>
+        <source>Leave full screen, stop the countdown, go back</source>
+        <translation>دەرچوون لە پڕبەشاشە، وەستاندنی ژماردنی پێچەوانە، گەڕانەوە</translation>
+    </message>
+    <message>
+        <source>Between the sidebar and the player</source>
+        <translation>گواستنەوە لە نێوان لاتەنیشت و لێدەر</translation>
+    </message>
+    <message>
+        <source>Next or previous control</source>
+        <translation>کۆنترۆڵی دواتر یان پێشوو</translation>
+    </message>
+    <message>
+        <source>Move in a list (Home and End: its ends)</source>
+        <translation>جووڵە لە لیستدا (Home و End: سەرەتا و کۆتایی)</translation>
+    </message>
+    <message>
+        <source>Open or close a segment</source>
+        <translation>کردنەوە یان داخستنی بەش</translation>
+    </message>
+    <message>
+        <source>Open the course, start the lesson</source>
+        <translation>کردنەوەی خول، دەستپێکردنی وانە</translation>
+    </message>
+    <message>
+        <source>Back to the courses</source>
+        <translation>گەڕانەوە بۆ خولەکان</translation>
+    </message>
+    <message>
+        <source>A letter</source>
+        <translation>پیتێک</translation>
+    </message>
+    <message>
+        <source>Search the list</source>
+        <translation>گەڕان لە لیستدا</translation>
+    </message>
+    <message>
+        <source>This list of keys</source>
+        <translation>ئەم لیستەی کلیلەکان</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>دەرچوون</translation>
+    </message>
+    <message>
+        <source>Keyboard Keys</source>
+        <translation>کلیلەکانی تەختەکلیل</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>داخستن</translation>
     </message>
 </context>
 </TS>

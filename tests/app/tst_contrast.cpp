@@ -21,6 +21,7 @@
 #include "library/WContent.h"
 #include "library/WSPane.h"
 #include "library/WSegment.h"
+#include "library/WCourse.h"
 #include "library/WSide.h"
 #include "player/MError.h"
 #include "player/WMain.h"
@@ -226,8 +227,20 @@ QList<Finding> Measure(QWidget* top)
             if (painted)
                 ink = palette;
         }
-        if (ink == background)
-            continue;   // nothing drawn yet: no text in view
+        if (ink == background) {
+            const QRgb behind = Farthest(counts, background);
+            if (behind != background) {
+                // Big text on a varied backdrop (a gradient): the ink itself is the most
+                // frequent colour; what lies behind it is the colour farthest from it.
+                background = behind;
+            } else {
+                // One colour only. A text widget in view was painted, so its text is in the
+                // background's colour: invisible, 1:1. An icon may be a picture still loading.
+                if (text)
+                    found << Finding{w, Path(w), 1.0, Large(w->font()) ? 3.0 : 4.5, palette, background};
+                continue;
+            }
+        }
         // Behind text on a gradient no one colour dominates: of the colours about as frequent
         // as the most frequent one, the one that stands out least from the ink counts.
         const int most = counts.value(background);
@@ -422,23 +435,30 @@ private slots:
     {
         QWidget top;
         top.setStyleSheet("QWidget {background: white}");
-        top.resize(300, 80);
         auto* good = new QLabel("Readable text", &top);
         good->setStyleSheet("color: black; font-size: 14px");
         good->setGeometry(5, 5, 200, 30);
         auto* bad = new QLabel("Faint text", &top);
         bad->setStyleSheet("color: #ccc; font-size: 14px");
         bad->setGeometry(5, 40, 200, 30);
+        // Text in the background's own colour draws nothing that can be seen: 1:1.
+        auto* hidden = new QLabel("Invisible text", &top);
+        hidden->setStyleSheet("color: white; font-size: 14px");
+        hidden->setGeometry(5, 75, 200, 30);
+        top.resize(300, 110);
         top.show();
         QVERIFY(QTest::qWaitForWindowExposed(&top));
         const QList<Finding> found = Measure(&top);
-        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.size(), 3);
         QCOMPARE(qRound(found[0].ratio), 21);
         QCOMPARE(Hex(found[1].ink), QStringLiteral("#cccccc"));
         QVERIFY(std::abs(found[1].ratio - 1.61) < 0.02);
+        QCOMPARE(found[2].source, hidden);
+        QCOMPARE(found[2].ratio, 1.0);
         const QStringList failed = Failures("probe", found);
-        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.size(), 2);
         QVERIFY2(failed[0].contains("Faint text") && failed[0].contains("1.61:1"), qPrintable(failed[0]));
+        QVERIFY2(failed[1].contains("Invisible") && failed[1].contains(" 1.00:1"), qPrintable(failed[1]));
     }
 
     void pagesAreReadable_data()
@@ -604,6 +624,24 @@ private slots:
             for (QWidget* w : targets)
                 if (const QString why = FocusRing(w); !why.isEmpty())
                     weak << language + " settings " + Path(w) + ": " + why;
+
+            // The lists' entries: a course, a segment header and a lesson row.
+            win->side->Home();
+            auto* entry = win->side->courses->content->findChild<WCourse*>();
+            QVERIFY(entry);
+            if (const QString why = FocusRing(entry); !why.isEmpty())
+                weak << language + " list " + Path(entry) + ": " + why;
+            win->side->ShowCourse(QDir(f.store.Home() + "/c"), QJsonObject{{"name", "Course of colours"}}, Content(),
+                                  QJsonObject{});
+            WSegment* segment = win->side->course->segments.value(0);
+            QVERIFY(segment);
+            segment->Expand(true);
+            QVERIFY(QTest::qWaitForWindowExposed(win));
+            for (QWidget* w : {static_cast<QWidget*>(segment->head), static_cast<QWidget*>(win->side->course->Row(1))}) {
+                QVERIFY(w);
+                if (const QString why = FocusRing(w); !why.isEmpty())
+                    weak << language + " page " + Path(w) + ": " + why;
+            }
 
             // The search box of the course list, in the header.
             win->side->Home();

@@ -556,7 +556,7 @@ private slots:
             QTest::mouseClick(window, Qt::LeftButton, {},
                               at(slider, QPoint(slider->width() / 4, slider->height() / 2)));
             QCOMPARE(changes.count(), 1);
-            QCOMPARE(QApplication::focusWidget(), win);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(win->main));   // a click on the player focuses it
             d->seekPending = false;   // the time line's own seek
             win->lastPos = 30;
             const int line = foot->line->value(), gain = Gain(win), rate = Rate(win);

@@ -29,7 +29,7 @@ private slots:
         QCOMPARE(b.iconSize(), QSize(16, 16));
         QVERIFY(!b.icon().isNull());
         QVERIFY(!b.icon().pixmap(16, 16).isNull());
-        QCOMPARE(b.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(b.focusPolicy(), Qt::TabFocus);   // Tab reaches it; a click leaves the focus alone
         QVERIFY(b.isFlat());
         QCOMPARE(b.cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(b.toolTip(), QStringLiteral("Play/Pause"));
