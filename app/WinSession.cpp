@@ -69,6 +69,8 @@ void Win::Start(WContent* item)
     }
     if (!item || item == current || !decoder || decoder->pendingStarts > 1 || ExamActive())
         return;
+    // The learner chose something before the course's continue came: the continue is dropped.
+    continuing = false;
     Stop(false, false);
     main->Loading(0, QString());
 
@@ -95,6 +97,7 @@ void Win::Start(WContent* item)
         CourseStore::StoreLast(lid, cid, media->mid);
         if (side->course)
             side->course->MarkLast(media->mid);
+        KeepSummary();
         // A lesson started before the course's cover arrived would find no video surface.
         if (!main->surface)
             main->Surface();
@@ -128,7 +131,7 @@ void Win::Start(WContent* item)
 int Win::ResumePosition(const WMedia* item) const
 {
     // Continuing a course from the course list starts where it says, whatever "pcont" says.
-    if (!CONFS->pcont && !continuing)
+    if (!CONFS->pcont && !resuming)
         return 0;
     // A failing statement reads as no stored position.
     QSqlQuery q;
@@ -161,6 +164,7 @@ void Win::Stop(bool keepView, bool quitting)
             decoder->Shutdown();
     }
     playback = 0;
+    seeking = false;
     if (!current)
         return;
     current->Mark(false);
@@ -178,10 +182,7 @@ void Win::Stop(bool keepView, bool quitting)
             q.exec();
         }
 
-        if (lastPos - viewStart >= 6)
-            views.append({VView::Unit(viewStart), VView::Unit(lastPos)});
-        if (lastPos > viewStart)
-            spans.append({viewStart, lastPos});
+        CloseStretch(lastPos, 0);
         KeepProgress(item);
         viewStart = 0;
         lastPos = 0;
@@ -233,23 +234,23 @@ void Win::Downloading(int seconds)
 void Win::Playing(int position, bool jumped)
 {
     if (position >= 0) {
-        // A jump ends the running stretch; only stretches of 6 seconds or more count.
-        if (jumped) {
-            if (lastPos - viewStart >= 6)
-                views.append({VView::Unit(viewStart), VView::Unit(lastPos)});
-            if (lastPos > viewStart)
-                spans.append({viewStart, lastPos});
-            viewStart = position;
-        }
+        if (seeking && !jumped)
+            return;
+        seeking = false;
+        // A jump ends the running stretch (already ended when the seek was asked, which
+        // left nothing more to close); only stretches of 6 seconds or more are reported.
+        if (jumped)
+            CloseStretch(lastPos, position);
         lastPos = position;
         posReported = true;
         main->foot->Playing(position);
         return;
     }
+    seeking = false;
     // The end of a media lesson: the stretch running then reached its very end.
     WContent* ended = position == -2 && current && current->kind == WContent::MEDIA ? current : nullptr;
     if (ended) {
-        spans.append({viewStart, std::max(lastPos, static_cast<WMedia*>(ended)->duration)});
+        CloseStretch(std::max(lastPos, static_cast<WMedia*>(ended)->duration), 0);
         KeepProgress(ended);
         ShowMarks();
     }
@@ -292,8 +293,35 @@ void Win::Error(int kind, int code, const QString& text)
 void Win::Jump(int seconds)
 {
     CancelNext();
-    if (decoder)
-        decoder->Seek(seconds, 0);
+    SeekTo(seconds, 0);
+}
+
+void Win::SeekTo(int second, int mode)
+{
+    if (!decoder || !decoder->Seek(second, mode))
+        return;
+    // Until the decoder reports from the target, the stretch begins and ends there: the
+    // first report after the seek then closes nothing, and an end reached before it counts
+    // from the target only.
+    const int target = std::max(0, second);
+    CloseStretch(lastPos, target);
+    lastPos = target;
+    seeking = true;
+}
+
+void Win::CloseStretch(int end, int next)
+{
+    int from = viewStart;
+    const int length = current && current->kind == WContent::MEDIA ? static_cast<WMedia*>(current)->duration : 0;
+    if (length > 0) {
+        from = std::clamp(from, 0, length);
+        end = std::clamp(end, 0, length);
+    }
+    if (end - from >= 6)
+        views.append({VView::Unit(from), VView::Unit(end)});
+    if (end > from)
+        spans.append({from, end});
+    viewStart = next;
 }
 
 void Win::Gain(int step)
@@ -306,9 +334,9 @@ void Win::Gain(int step)
 }
 
 namespace {
+// The speed reaches the decoder and the label; the general speed ("prate") is the caller's.
 void SetRate(Win* win, int step)
 {
-    CONFS->prate = step;   // stored when the program closes
     const double rate = step * 0.1 + 0.5;
     if (win->decoder) {
         win->decoder->rate = rate;
@@ -332,9 +360,12 @@ void Win::CourseRate(int step)
 void Win::Rate(int step)
 {
     SetRate(this, step);
-    // The open course keeps the learner's speed for its next lessons and the next start.
+    // In a course the choice is that course's speed, for its next lessons and the next start;
+    // outside one it is the general speed (stored when the program closes).
     if (courseOpen && !lid.isEmpty())
         CourseStore::StoreRate(lid, cid, step);
+    else
+        CONFS->prate = step;
     if (step >= 6 && !CONFS->pratea) {
         // Not blocking: the new speed already plays while the user reads.
         (new WDialog(this))
