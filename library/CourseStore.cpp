@@ -92,6 +92,10 @@ const char* const SummariesTable =
     "CREATE TABLE IF NOT EXISTS summaries (lid BLOB, cid BLOB, sync INTEGER, done INTEGER, total INTEGER, "
     "last BLOB, number INTEGER, name TEXT, media INTEGER, PRIMARY KEY (lid, cid))";
 
+// What the course list reads of every course, so the list never touches the content lists.
+const char* const CourseListIndex =
+    "CREATE INDEX IF NOT EXISTS courselist ON courses (lid, cid, last, sync, path, info)";
+
 }  // namespace
 
 namespace CourseStore {
@@ -146,16 +150,26 @@ QList<Entry> List(QSqlError* error)
         if (!Run(make, SummariesTable, {}, err))
             return list;
     }
+    // The columns the list reads lie after each course's content list in its row, so reading
+    // them from the table walks every content list (hundreds of megabytes in a big library);
+    // an index holding them answers the list alone. Made by the first list (one pass over the
+    // table); a store where it cannot be made is read from the table.
+    QSqlError noIndex;
+    QSqlQuery index(Db());
+    const bool indexed = Run(index, CourseListIndex, {}, &noIndex);
     QSqlQuery q(Db());
     // Never-opened courses (no `last`) after all others, in the order they were added. A
     // summary counts only when it was made from the document stored now.
-    if (!Run(q,
-             "SELECT c.lid, c.cid, c.path, c.info, k.cpath, s.sync, s.done, s.total, s.last, s.number, s.name, "
-             "s.media FROM courses c "
-             "LEFT JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid "
-             "LEFT JOIN summaries s ON s.lid = c.lid AND s.cid = c.cid AND s.sync = c.sync AND c.sync != 0 "
-             "ORDER BY c.last IS NULL, c.last DESC, c.rowid",
-             {}, err))
+    const char* const select =
+        "SELECT c.lid, c.cid, c.path, c.info, k.cpath, s.sync, s.done, s.total, s.last, s.number, s.name, "
+        "s.media FROM courses c %1 "
+        "LEFT JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid "
+        "LEFT JOIN summaries s ON s.lid = c.lid AND s.cid = c.cid AND s.sync = c.sync AND c.sync != 0 "
+        "ORDER BY c.last IS NULL, c.last DESC, c.rowid";
+    const QByteArray sql = QString::fromLatin1(select)
+                               .arg(indexed ? QStringLiteral("INDEXED BY courselist") : QString())
+                               .toLatin1();
+    if (!Run(q, sql.constData(), {}, err))
         return list;
     while (q.next()) {
         Entry e;
