@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 qint16 VView::Unit(int seconds)
 {
@@ -164,7 +165,7 @@ void Win::Stop(bool keepView, bool quitting)
             decoder->Shutdown();
     }
     playback = 0;
-    seeking = false;
+    const bool wasSeeking = std::exchange(seeking, false);
     if (!current)
         return;
     current->Mark(false);
@@ -182,7 +183,8 @@ void Win::Stop(bool keepView, bool quitting)
             q.exec();
         }
 
-        CloseStretch(lastPos, 0);
+        // Stopped before a seek's first report: its stretch was closed when it was asked.
+        CloseStretch(wasSeeking ? viewStart : lastPos, 0);
         KeepProgress(item);
         viewStart = 0;
         lastPos = 0;
@@ -236,11 +238,15 @@ void Win::Playing(int position, bool jumped)
     if (position >= 0) {
         if (seeking && !jumped)
             return;
+        // A jump ends the running stretch; one the seek's request already ended only begins
+        // anew. Only stretches of 6 seconds or more are reported.
+        if (jumped) {
+            if (seeking)
+                viewStart = position;
+            else
+                CloseStretch(lastPos, position);
+        }
         seeking = false;
-        // A jump ends the running stretch (already ended when the seek was asked, which
-        // left nothing more to close); only stretches of 6 seconds or more are reported.
-        if (jumped)
-            CloseStretch(lastPos, position);
         lastPos = position;
         posReported = true;
         main->foot->Playing(position);
@@ -300,12 +306,10 @@ void Win::SeekTo(int second, int mode)
 {
     if (!decoder || !decoder->Seek(second, mode))
         return;
-    // Until the decoder reports from the target, the stretch begins and ends there: the
-    // first report after the seek then closes nothing, and an end reached before it counts
-    // from the target only.
-    const int target = std::max(0, second);
-    CloseStretch(lastPos, target);
-    lastPos = target;
+    // The stretch watched so far ends here; the next begins at the target (the first report
+    // after the seek says where exactly), so an end reached before that report counts from
+    // the target only. The steps still count from the last second reported.
+    CloseStretch(lastPos, std::max(0, second));
     seeking = true;
 }
 
