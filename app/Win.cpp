@@ -254,7 +254,7 @@ void Win::Connect()
             if (ExamActive())
                 return;
             Stop(false, false);
-            courseOpen = false;
+            CloseCourse();
         }
         if (!lid.isEmpty())
             Course(lid, cid, false);

@@ -96,7 +96,9 @@ public:
     // The control bar's sliders.
     void Jump(int seconds);
     void Gain(int step);   // 0..100
-    void Rate(int step);   // 0..35, 5 is normal speed; the learner's choice, kept for the course
+    // 0..35, 5 is normal speed; the learner's choice: kept for the open course, or, outside a
+    // course, the general speed.
+    void Rate(int step);
     // Puts the speed control at a step the open course keeps (held to the control's range),
     // without the notice a choice of the learner may bring.
     void CourseRate(int step);
@@ -117,10 +119,20 @@ public:
     bool PlayOnAfter(WContent* ended);
     // Ends the countdown to the next item, if one runs; returns whether one ran.
     bool CancelNext();
+    // Ends the running watched stretch at the second `end` (clipped, like its start, to the
+    // open lesson's length): 6 seconds or more become an interval to report; any length goes
+    // to the lesson's progress. The next stretch begins at `next`.
+    void CloseStretch(int end, int next);
+    // Asks the decoder to seek; once it accepts, the stretch watched so far ends where it is,
+    // so the part jumped over is never counted as watched.
+    void SeekTo(int second, int mode);
     // Folds the open lesson's watched stretches into its stored progress.
     void KeepProgress(WContent* item);
-    // Brings the course page's ticks, bars and tallies up to date.
+    // Brings the course page's ticks, bars and tallies up to date, and the open course's
+    // summary for the course list (KeepSummary).
     void ShowMarks();
+    // Keeps the open course's summary (done / total, lesson to continue) as the page knows it.
+    void KeepSummary();
     // Whether the exam at an index of the open course's document is passed, as the page
     // knows it (newer than the stored document once an attempt passed).
     bool Passed(int index) const;
@@ -171,7 +183,10 @@ public:
     void Idle() override;
     void ShowSide() override;   // shows the sidebar with its toggle icons, as after SideTog
     bool CourseOpen() const override { return courseOpen; }
-    void CloseCourse() override { courseOpen = false; }
+    // Leaving the course also drops what its load still had to do: a continue request, and
+    // the answers (load, cover) that are still on their way.
+    // (WinCourse.cpp); the general speed comes back on the speed control.
+    void CloseCourse() override;
     QByteArray OpenLid() const override { return lid; }
     QByteArray OpenCid() const override { return cid; }
 
@@ -184,6 +199,7 @@ public:
     // The request URL template of the open course's server requests.
     QString CourseApi() const;
     QDir folder;               // the course's storage folder, set when the answer is handled
+    qint64 docSync = 0;        // stamp of the open course's stored document (0: never refreshed)
 
     bool pinned = false;     // kept on top of other windows
     bool dragging = false;   // the player view is being dragged to move the window
@@ -205,6 +221,9 @@ public:
     int playback = 0;
     bool focusPaused = false;   // leaving the window paused the open lesson (until it stops)
     int viewStart = 0;       // where the running watched stretch began, seconds
+    // A seek was accepted and its first report has not come: reports from before it still
+    // on their way are not watching.
+    bool seeking = false;
     // Rows of the course page: they die with the page, so ForgetRows clears these (and the
     // control bar's chapters) before the page is built anew.
     WContent* current = nullptr;   // the item Start opened; null after Stop
@@ -215,7 +234,13 @@ public:
     Progress::Lessons progress;    // the open course's progress by lesson id
     int chainTo = -1;              // index in the open course's document the countdown leads to
     bool chained = false;          // the playback starting was started by the countdown
-    bool continuing = false;       // the course loading starts its last lesson, from its position
+    // The course load running or shown: its number, raised by every load and by leaving the
+    // course, so an answer (refresh, cover) for a load that is no longer current does nothing.
+    int courseLoad = 0;
+    // The current load starts the course's last lesson, from its position, once its cover is
+    // up; dropped when the learner starts anything first or leaves the course.
+    bool continuing = false;
+    bool resuming = false;         // the start being made is that continue: its position is used
     // Holds the display awake while a video plays; tests put a recording guard in.
     std::unique_ptr<SleepGuard> guard;
     int narrow = -1;         // 1 below 651 pixels of width, 0 from there, -1 before the first layout

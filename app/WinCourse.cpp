@@ -4,6 +4,7 @@
 #include "app/Win.h"
 
 #include "core/CourseFolder.h"
+#include "core/Configs.h"
 #include "core/Globals.h"
 #include "core/ImageName.h"
 #include "downloads/SDownloads.h"
@@ -44,6 +45,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
     if (courseOpen)
         return;
     courseOpen = true;
+    const int asked = ++courseLoad;
     setCursor(Qt::WaitCursor);
     side->setEnabled(false);
     main->Loading(0, QString());
@@ -84,7 +86,10 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     QNetworkReply* reply =
         net->post(request, CourseServer::RefreshBody(record.tag, lid, cid, record.sync, record.state));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, record, lid, cid] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, record, lid, cid, asked] {
+        // The course was left (and maybe another opened) while the answer was on its way.
+        if (asked != courseLoad)
+            return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 300) {
             CourseLoad(status, 0, QString());
@@ -98,6 +103,8 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         const QJsonObject user = CourseDocument::ParseObject(record.user);
         folder = QDir(record.path);
         folder.mkpath(QStringLiteral("data"));
+        // The stamp of the document stored now: the course list's summary is made from it.
+        docSync = record.sync;
 
         if (reply->error() != QNetworkReply::NoError) {
             // The course still opens from what is stored; the notice says it may be dated.
@@ -109,9 +116,10 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
                 summary = answer.info;
                 content = answer.data;
                 answered = true;
-                DbError(CourseStore::StoreDocument(
-                    lid, cid, QJsonDocument(summary).toJson(QJsonDocument::Compact),
-                    QJsonDocument(content).toJson(QJsonDocument::Compact), answer.sync));
+                if (!DbError(CourseStore::StoreDocument(
+                        lid, cid, QJsonDocument(summary).toJson(QJsonDocument::Compact),
+                        QJsonDocument(content).toJson(QJsonDocument::Compact), answer.sync)))
+                    docSync = answer.sync;
             }
             if (answer.hasState)
                 DbError(CourseStore::StoreState(lid, cid, answer.state));
@@ -142,11 +150,14 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         side->course->MarkLast(learner.last);
         // The page opens at the learner's place, its row focused: Return plays it.
         side->course->GoToPlace();
-        if (learner.rate >= 0)
-            CourseRate(learner.rate);
+        // A course without a speed of its own plays at the general one.
+        CourseRate(learner.rate >= 0 ? learner.rate : CONFS->prate);
 
         const QString cover = CourseDocument::Text(summary.value(QStringLiteral("img")));
-        Image(cover, [this, cover, last = learner.last] {
+        Image(cover, [this, cover, asked, last = learner.last] {
+            // The cover of a course that is no longer open shows nowhere, and starts nothing.
+            if (asked != courseLoad)
+                return;
             if (main->load->isVisible())
                 main->load->Stop();
             const QDir data(folder.filePath(QStringLiteral("data")));
@@ -157,10 +168,13 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
             // Continuing starts once the cover is up, so the cover does not cover the lesson.
             if (!continuing || !side->course)
                 return;
-            SCourse* page = side->course;
-            if (WContent* row = page->Row(ContentIndex::Lesson(page->document, last)))
-                Start(row);
             continuing = false;
+            SCourse* page = side->course;
+            if (WContent* row = page->Row(ContentIndex::Lesson(page->document, last))) {
+                resuming = true;
+                Start(row);
+                resuming = false;
+            }
         });
         // The names as the page's document gathered them, so the content is not walked again.
         if (side->course)
@@ -195,6 +209,18 @@ void Win::FetchCaptions()
     }
     captions->Open({lid, cid, folder.absolutePath(), decoder->downloader()->contentPath},
                    CaptionQueue::Jobs(side->course->document));
+}
+
+void Win::CloseCourse()
+{
+    courseOpen = false;
+    continuing = false;
+    // A load still on its way ends here: its answer will find another number.
+    ++courseLoad;
+    setCursor(Qt::ArrowCursor);
+    side->setEnabled(true);
+    // The course's own speed stays with it: outside it the general speed plays.
+    CourseRate(CONFS->prate);
 }
 
 void Win::CourseLoad(int code, int detail, const QString& text)

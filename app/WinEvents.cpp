@@ -9,6 +9,7 @@
 #include "media/Player.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
+#include "player/MNext.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
@@ -190,6 +191,8 @@ void Win::Focus(bool active)
 {
     if (!CONFS->ppause)
         return;
+    // The countdown to the next item waits for the learner as the lesson does.
+    main->next->Hold(!active);
     main->Controls(true);
     Player* player = decoder->player();
     if (active) {

@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSqlError>
 
 void Win::ExamScreen()
 {
@@ -33,6 +34,7 @@ void Win::ExamScreen()
             UpdateNotice(waiting);
     };
     exam->check = [this](const QByteArray& id, std::function<void(int, int)> done) { ExamCheck(id, done); };
+    exam->storeError = [this](const QSqlError& error) { DbError(error); };
     exam->upload = [this](const QByteArray& body) { Upload(-2, body, false); };
     exam->passed = [this](WExam* item) {
         // The item's own flag already opens what it gates on this page; the user state keeps

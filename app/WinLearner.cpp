@@ -57,8 +57,22 @@ void Win::KeepProgress(WContent* item)
 
 void Win::ShowMarks()
 {
-    if (side->course)
-        side->course->Marks(progress, [this](int i) { return Passed(i); });
+    if (!side->course)
+        return;
+    side->course->Marks(progress, [this](int i) { return Passed(i); });
+    KeepSummary();
+}
+
+void Win::KeepSummary()
+{
+    SCourse* page = side->course;
+    // A document that was never stored (sync 0) is not what the list would read.
+    if (!page || !courseOpen || lid.isEmpty() || docSync == 0)
+        return;
+    // A failed write only leaves the list to read the document once more.
+    CourseStore::StoreSummary(lid, cid,
+                              CourseStore::Summarize(page->document, progress, [this](int i) { return Passed(i); },
+                                                     CourseStore::ReadLearner(lid, cid).last, docSync));
 }
 
 bool Win::Passed(int index) const

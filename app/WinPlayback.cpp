@@ -44,8 +44,7 @@ void Win::PlayPause()
 void Win::Step(int seconds)
 {
     CancelNext();
-    if (decoder)
-        decoder->Seek(lastPos + seconds, seconds < 0 ? 1 : 16);
+    SeekTo(lastPos + seconds, seconds < 0 ? 1 : 16);
 }
 
 void Win::SleepRule()

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 qint16 VView::Unit(int seconds)
 {
@@ -75,6 +76,8 @@ void Win::Start(WContent* item)
     }
     if (!item || item == current || !decoder || decoder->pendingStarts > 1 || ExamActive())
         return;
+    // The learner chose something before the course's continue came: the continue is dropped.
+    continuing = false;
     Stop(false, false);
     main->Loading(0, QString());
 
@@ -101,6 +104,7 @@ void Win::Start(WContent* item)
         CourseStore::StoreLast(lid, cid, media->mid);
         if (side->course)
             side->course->MarkLast(media->mid);
+        KeepSummary();
         // The surface the renderer setting asks for now: a lesson started before the course's
         // cover arrived would find none, and one started after "vgpu" changed gets pictures
         // of the other kind.
@@ -138,7 +142,7 @@ void Win::Start(WContent* item)
 int Win::ResumePosition(const WMedia* item) const
 {
     // Continuing a course from the course list starts where it says, whatever "pcont" says.
-    if (!CONFS->pcont && !continuing)
+    if (!CONFS->pcont && !resuming)
         return 0;
     // A failing statement reads as no stored position.
     QSqlQuery q;
@@ -172,6 +176,7 @@ void Win::Stop(bool keepView, bool quitting)
             decoder->Shutdown();
     }
     playback = 0;
+    const bool wasSeeking = std::exchange(seeking, false);
     if (!current)
         return;
     current->Mark(false);
@@ -185,10 +190,8 @@ void Win::Stop(bool keepView, bool quitting)
             StorePosition(item->mid, lastPos);
         storedPos = -1;
 
-        if (lastPos - viewStart >= 6)
-            views.append({VView::Unit(viewStart), VView::Unit(lastPos)});
-        if (lastPos > viewStart)
-            spans.append({viewStart, lastPos});
+        // Stopped before a seek's first report: its stretch was closed when it was asked.
+        CloseStretch(wasSeeking ? viewStart : lastPos, 0);
         KeepProgress(item);
         viewStart = 0;
         lastPos = 0;
@@ -270,14 +273,17 @@ void Win::Downloading(int seconds)
 void Win::Playing(int position, bool jumped)
 {
     if (position >= 0) {
-        // A jump ends the running stretch; only stretches of 6 seconds or more count.
+        if (seeking && !jumped)
+            return;
+        // A jump ends the running stretch; one the seek's request already ended only begins
+        // anew. Only stretches of 6 seconds or more are reported.
         if (jumped) {
-            if (lastPos - viewStart >= 6)
-                views.append({VView::Unit(viewStart), VView::Unit(lastPos)});
-            if (lastPos > viewStart)
-                spans.append({viewStart, lastPos});
-            viewStart = position;
+            if (seeking)
+                viewStart = position;
+            else
+                CloseStretch(lastPos, position);
         }
+        seeking = false;
         lastPos = position;
         posReported = true;
         main->foot->Playing(position);
@@ -286,10 +292,11 @@ void Win::Playing(int position, bool jumped)
             StorePosition(current->mid, position);
         return;
     }
+    seeking = false;
     // The end of a media lesson: the stretch running then reached its very end.
     WContent* ended = position == -2 && current && current->kind == WContent::MEDIA ? current : nullptr;
     if (ended) {
-        spans.append({viewStart, std::max(lastPos, static_cast<WMedia*>(ended)->duration)});
+        CloseStretch(std::max(lastPos, static_cast<WMedia*>(ended)->duration), 0);
         KeepProgress(ended);
         ShowMarks();
     }
@@ -332,8 +339,33 @@ void Win::Error(int kind, int code, const QString& text)
 void Win::Jump(int seconds)
 {
     CancelNext();
-    if (decoder)
-        decoder->Seek(seconds, 0);
+    SeekTo(seconds, 0);
+}
+
+void Win::SeekTo(int second, int mode)
+{
+    if (!decoder || !decoder->Seek(second, mode))
+        return;
+    // The stretch watched so far ends here; the next begins at the target (the first report
+    // after the seek says where exactly), so an end reached before that report counts from
+    // the target only. The steps still count from the last second reported.
+    CloseStretch(lastPos, std::max(0, second));
+    seeking = true;
+}
+
+void Win::CloseStretch(int end, int next)
+{
+    int from = viewStart;
+    const int length = current && current->kind == WContent::MEDIA ? static_cast<WMedia*>(current)->duration : 0;
+    if (length > 0) {
+        from = std::clamp(from, 0, length);
+        end = std::clamp(end, 0, length);
+    }
+    if (end - from >= 6)
+        views.append({VView::Unit(from), VView::Unit(end)});
+    if (end > from)
+        spans.append({from, end});
+    viewStart = next;
 }
 
 void Win::StorePosition(const QByteArray& mid, int position)
@@ -358,11 +390,9 @@ void Win::Gain(int step)
 }
 
 namespace {
+// The speed reaches the decoder and the label; the general speed ("prate") is the caller's.
 void SetRate(Win* win, int step)
 {
-    CONFS->prate = step;
-    if (win->controlsSave)
-        win->controlsSave->start();
     const double rate = step * 0.1 + 0.5;
     if (win->decoder) {
         win->decoder->rate = rate;
@@ -387,9 +417,15 @@ void Win::CourseRate(int step)
 void Win::Rate(int step)
 {
     SetRate(this, step);
-    // The open course keeps the learner's speed for its next lessons and the next start.
-    if (courseOpen && !lid.isEmpty())
+    // In a course the choice is that course's speed, for its next lessons and the next start;
+    // outside one it is the general speed (stored soon after it changes).
+    if (courseOpen && !lid.isEmpty()) {
         CourseStore::StoreRate(lid, cid, step);
+    } else {
+        CONFS->prate = step;
+        if (controlsSave)
+            controlsSave->start();
+    }
     if (step >= 6 && !CONFS->pratea) {
         // Not blocking: the new speed already plays while the user reads.
         (new WDialog(this))

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaMethod>
+#include <QUuid>
 
 #include <utility>
 #include <QUrl>
@@ -67,6 +68,9 @@ Handover::Route Handover::Start(const QString& path, int timeoutMs)
         registered = bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots);
     if (!registered)
         return Route::Alone;
+    // One token for every call of this start: a call that timed out may still arrive, and the
+    // player acts on the request once.
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     // Two tries: the player holding the name may be ending and give it up meanwhile.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (bus.registerService(service)) {
@@ -74,9 +78,17 @@ Handover::Route Handover::Start(const QString& path, int timeoutMs)
             return Route::First;
         }
         QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, QString::fromLatin1(Interface),
-                                                           QStringLiteral("Open"));
-        call << path;
-        const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, timeoutMs);
+                                                           QStringLiteral("OpenOnce"));
+        call << path << token;
+        QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, timeoutMs);
+        if (reply.type() == QDBusMessage::ErrorMessage
+            && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
+            // A player from before the tokens.
+            QDBusMessage plain = QDBusMessage::createMethodCall(service, objectPath, QString::fromLatin1(Interface),
+                                                                QStringLiteral("Open"));
+            plain << path;
+            reply = bus.call(plain, QDBus::BlockWithGui, timeoutMs);
+        }
         if (reply.type() == QDBusMessage::ReplyMessage)
             return Route::Handed;
     }
@@ -90,6 +102,25 @@ void Handover::Open(const QString& path)
     // Queued: the caller gets its answer at once, also while the window then shows a dialog.
     pending << path;
     QMetaObject::invokeMethod(this, &Handover::Deliver, Qt::QueuedConnection);
+}
+
+void Handover::OpenOnce(const QString& path, const QString& token)
+{
+    if (tokens.contains(token))
+        return;
+    tokens << token;
+    while (tokens.size() > 64)
+        tokens.removeFirst();
+    Open(path);
+}
+
+void Handover::Release()
+{
+    if (owner)
+        bus.unregisterService(service);
+    if (registered)
+        bus.unregisterObject(QString::fromLatin1(ObjectPath));
+    owner = registered = false;
 }
 
 void Handover::Deliver()
@@ -125,6 +156,7 @@ Outcome Begin(Handover& handover, LibraryLock& lock, const QString& path, int ca
         if (lock.Take(attempt == 0 ? lockWaitMs : 0))
             return Outcome::Run;
     }
+    handover.Release();
     return Outcome::Running;
 }
 }

@@ -53,11 +53,17 @@ public:
     // Emits Opened for the requests that arrived while nothing was connected to it (a later
     // start during this one's start-up); the window calls it once it is connected.
     void Deliver();
+    // Gives the name up and takes the object off the bus: a start that may not run (another
+    // player holds the library) must not be the one later starts hand their files to.
+    void Release();
 
 public slots:
     // Called over the bus by a later start; Opened follows from the event loop, after the
     // caller has its answer (or from Deliver, when nothing is connected yet).
     Q_SCRIPTABLE void Open(const QString& path);
+    // The same, once per token: a start that asks again after its first call timed out (that
+    // call may still arrive) uses the same token, so the request is acted on once.
+    Q_SCRIPTABLE void OpenOnce(const QString& path, const QString& token);
 
 signals:
     // A later start asked for path ("" only asks to come forward).
@@ -67,6 +73,7 @@ private:
     QDBusConnection bus;
     QString service;
     QStringList pending;       // requests not yet delivered, oldest first
+    QStringList tokens;        // tokens of the requests taken, newest last (a few kept)
     bool owner = false;        // holds the name
     bool registered = false;   // the object is on the bus
 };
@@ -98,7 +105,8 @@ enum class Outcome {
 // Decides what this start does: hand path over (Handover::Start, each call waiting at most
 // callMs), else take the lock (waiting at most lockWaitMs for a player that is ending); a
 // player that holds the lock but did not answer may have finished starting meanwhile, so the
-// hand-over is tried once more before giving up.
+// hand-over is tried once more before giving up. A start that does not get the lock gives the
+// bus name up again (Handover::Release), should it have taken it.
 Outcome Begin(Handover& handover, LibraryLock& lock, const QString& path, int callMs = 5000,
               int lockWaitMs = 5000);
 }

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -120,12 +122,19 @@ QString Clock(int seconds)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-Countdown::Countdown(qint64 now, int seconds) : seconds(qMax(0, seconds)), end(now + qMax(0, seconds) + 1) {}
-
-QString Countdown::Tick(qint64 now, bool* ended)
+Countdown::Countdown(qint64 now, qint64 monotonicMs, int seconds)
+    : seconds(qMax(0, seconds)), began(now), beganMs(monotonicMs)
 {
-    // A clock set back must not add time beyond the whole duration.
-    const qint64 left = qMin<qint64>(end - now, seconds);
+}
+
+qint64 Countdown::Elapsed(qint64 now, qint64 monotonicMs) const
+{
+    return qMax<qint64>(qMax<qint64>(0, now - began), qMax<qint64>(0, monotonicMs - beganMs) / 1000);
+}
+
+QString Countdown::Tick(qint64 now, qint64 monotonicMs, bool* ended)
+{
+    const qint64 left = qMin<qint64>(qint64(seconds) + 1 - Elapsed(now, monotonicMs), seconds);
     *ended = left <= 0;
     return Clock(int(qMax<qint64>(0, left)));
 }
@@ -178,6 +187,11 @@ int ServerWait(const QByteArray& header)
 qint64 ServerWaitStamp(qint64 now, int w, int wait)
 {
     return now + w - qint64(wait) * 60;
+}
+
+qint64 LongestWait(int wait, int serverWait)
+{
+    return qMax<qint64>(qMax(0, wait) * qint64(60), qMax(0, serverWait));
 }
 
 int Percent(int correct, int count)
@@ -243,6 +257,62 @@ bool SetFailedAt(const QByteArray& exam, qint64 seconds)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    q.addBindValue(exam);
+    q.addBindValue(seconds);
+    return q.exec();
+}
+
+bool RecordFailure(const QByteArray& exam, qint64 seconds, QSqlError* error)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    QSqlQuery q(db);
+    // The table exists before the transaction, so the delete below never fails for want of it.
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS examstarts (id BLOB PRIMARY KEY, started INTEGER)"))) {
+        *error = q.lastError();
+        return false;
+    }
+    if (!db.transaction()) {
+        *error = db.lastError();
+        return false;
+    }
+    QSqlQuery write(db);
+    write.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    write.addBindValue(exam);
+    write.addBindValue(seconds);
+    bool ok = write.exec();
+    QSqlError failed = write.lastError();
+    if (ok) {
+        QSqlQuery clear(db);
+        clear.prepare(QStringLiteral("DELETE FROM examstarts WHERE id=?"));
+        clear.addBindValue(exam);
+        ok = clear.exec();
+        failed = clear.lastError();
+    }
+    if (ok && !db.commit()) {
+        ok = false;
+        failed = db.lastError();
+    }
+    if (!ok) {
+        db.rollback();
+        *error = failed;
+    }
+    return ok;
+}
+
+int ServerWaitOf(const QByteArray& exam)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT wait FROM examwaits WHERE id=?"));
+    q.addBindValue(exam);
+    return q.exec() && q.next() ? int(qBound<qint64>(0, q.value(0).toLongLong(), INT_MAX)) : 0;
+}
+
+bool SetServerWait(const QByteArray& exam, int seconds)
+{
+    QSqlQuery q;
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS examwaits (id BLOB PRIMARY KEY, wait INTEGER)")))
+        return false;
+    q.prepare(QStringLiteral("REPLACE INTO examwaits (id, wait) VALUES (?, ?)"));
     q.addBindValue(exam);
     q.addBindValue(seconds);
     return q.exec();

@@ -32,6 +32,8 @@
 #include <QPair>
 #include <QString>
 
+class QSqlError;
+
 #include <array>
 #include <functional>
 
@@ -63,17 +65,20 @@ QPair<int, int> Cell(const std::array<int, 4>& positions, int option);
 // Seconds as "hh:mm:ss" (the attempt countdown).
 QString Clock(int seconds);
 
-// The attempt countdown, a deadline on the wall clock: the attempt ends seconds + 1 seconds
-// after it began, so, ticking once a second, the first tick shows the full duration again
-// and the tick that shows "00:00:00" ends it. Time the machine spends suspended counts, so
-// sleeping does not lengthen the limit; a clock set back never shows more than the whole
-// duration.
+// The attempt countdown: the attempt ends seconds + 1 seconds after it began, so, ticking
+// once a second, the first tick shows the full duration again and the tick that shows
+// "00:00:00" ends it. Time passed is the larger of what the wall clock and a monotonic timer
+// say: time the machine spends suspended counts (the wall clock sees it), and a wall clock
+// set back refills nothing (the monotonic timer still runs).
 struct Countdown {
-    int seconds = 0;   // the duration
-    qint64 end = 0;    // epoch seconds at which the attempt is over
-    Countdown(qint64 now, int seconds);
-    // The text to show at now; *ended is set once the deadline is reached.
-    QString Tick(qint64 now, bool* ended);
+    int seconds = 0;      // the duration
+    qint64 began = 0;     // wall clock at the beginning, epoch seconds
+    qint64 beganMs = 0;   // monotonic timer at the beginning, milliseconds
+    Countdown(qint64 now, qint64 monotonicMs, int seconds);
+    // Whole seconds passed since the beginning at these readings of the two clocks.
+    qint64 Elapsed(qint64 now, qint64 monotonicMs) const;
+    // The text to show; *ended is set once the time is up.
+    QString Tick(qint64 now, qint64 monotonicMs, bool* ended);
 };
 
 // "%1d/" days (from 86400 s), "%1:" hours (from 3600 s), "%1:" minutes (from 60 s), then the
@@ -105,6 +110,10 @@ qint64 Remaining(qint64 failedAt, int wait, qint64 now);
 int ServerWait(const QByteArray& header);
 // The time stamp that makes Remaining give the server's wait w from now.
 qint64 ServerWaitStamp(qint64 now, int w, int wait);
+// The longest a retake wait can still last from now: the exam's own wait or the server's last
+// wait (seconds, 0 for none), whichever is longer. A stamp written while the clock ran ahead
+// would otherwise make the learner wait for as long as the clock was wrong.
+qint64 LongestWait(int wait, int serverWait);
 
 // Percent of correct answers, rounded to the nearest whole number, halves up; 0 for no
 // questions.
@@ -132,6 +141,14 @@ QByteArray AddPassed(const QByteArray& userState, const QString& examId);
 // statement fails; writing it replaces the row.
 qint64 FailedAt(const QByteArray& exam);
 bool SetFailedAt(const QByteArray& exam, qint64 seconds);
+// Store: the failed attempt's time written and the attempt's start forgotten in one
+// transaction. False (the error in *error) when either fails: then nothing changed, and the
+// kept start still makes the attempt count as failed at the next showing.
+bool RecordFailure(const QByteArray& exam, qint64 seconds, QSqlError* error);
+// Store: the server's last wait for the exam (seconds, "examwaits" table, created by the
+// first write), 0 when none or when the statement fails.
+int ServerWaitOf(const QByteArray& exam);
+bool SetServerWait(const QByteArray& exam, int seconds);
 // Store: the start of the exam's running attempt (epoch seconds), kept from its beginning to
 // its end so an attempt cut short by a crash still counts as failed; 0 when none or when the
 // statement fails. Kept in the table "examstarts" (id BLOB PRIMARY KEY, started INTEGER),

@@ -10,6 +10,8 @@
 #include "ui/Palette.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QSqlError>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPointer>
@@ -51,6 +53,14 @@ const char* Dir(Qt::LayoutDirection direction)
 MExam::MExam(QWidget* parent) : QScrollArea(parent)
 {
     now = [] { return QDateTime::currentSecsSinceEpoch(); };
+    monotonic = [] {
+        static const QElapsedTimer since = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return since.elapsed();
+    };
     random = [] { return QRandomGenerator::global()->generate(); };
     setStyleSheet(QStringLiteral("QScrollArea {background: #FFF}QScrollBar::handle {background: #61D}"));
     setFrameShape(QFrame::NoFrame);
@@ -133,7 +143,15 @@ void MExam::Show(WExam* item)
     } else {
         failedAt = ExamRules::SettleInterrupted(exam->mid);
     }
-    const qint64 remaining = ExamRules::Remaining(failedAt, exam->wait, now());
+    const qint64 t = now();
+    qint64 remaining = ExamRules::Remaining(failedAt, exam->wait, t);
+    const qint64 longest = ExamRules::LongestWait(exam->wait, ExamRules::ServerWaitOf(exam->mid));
+    if (remaining > longest) {
+        // Written while the clock ran ahead: the wait runs its longest from now, and the stamp
+        // says so, so it does not start over at every showing.
+        remaining = longest;
+        ExamRules::SetFailedAt(exam->mid, t + longest - qint64(exam->wait) * 60);
+    }
     if (remaining > 0)
         ShowWaiting(int(qMin<qint64>(remaining, INT_MAX)));
     else
@@ -263,8 +281,10 @@ void MExam::StartAttempt()
             self->connection->show();
             return;
         }
-        if (w != 0) {
+        // A wait of zero or less lets the attempt begin.
+        if (w > 0) {
             const qint64 t = self->now();
+            ExamRules::SetServerWait(asked->mid, w);
             ExamRules::SetFailedAt(asked->mid, ExamRules::ServerWaitStamp(t, w, asked->wait));
             self->startButton->hide();
             self->ShowWaiting(w);
@@ -296,7 +316,7 @@ void MExam::Begin()
         timer->setText(ExamRules::Clock(seconds));
         timer->show();
         PlaceTimer();
-        countdown = std::make_unique<ExamRules::Countdown>(now(), seconds);
+        countdown = std::make_unique<ExamRules::Countdown>(now(), monotonic(), seconds);
         spokenMinutes = 0;
         attemptTimer->setInterval(tickMs);
         attemptTimer->start();
@@ -308,10 +328,10 @@ void MExam::Tick()
     if (!countdown)
         return;
     bool ended = false;
-    timer->setText(countdown->Tick(now(), &ended));
+    timer->setText(countdown->Tick(now(), monotonic(), &ended));
     // Said when the attempt starts and each time the count passes a whole minute (and so at
     // 1 minute), once each, even when a tick comes late.
-    const qint64 left = countdown->end - now();
+    const qint64 left = qint64(countdown->seconds) - countdown->Elapsed(now(), monotonic());
     const int minutes = int(std::min<qint64>((left + 59) / 60, INT_MAX));
     if (!ended && left > 0 && minutes != spokenMinutes) {
         spokenMinutes = minutes;
@@ -348,7 +368,11 @@ void MExam::End()
     result->setText(ExamRules::ResultText(passedNow, correct, count));
     if (!passedNow) {
         if (!wasPassed && exam->wait != 0) {
-            ExamRules::SetFailedAt(exam->mid, now());
+            // Written with the start's removal in one transaction: should it fail, the kept
+            // start still makes the attempt count as failed at the next showing.
+            QSqlError error;
+            if (!ExamRules::RecordFailure(exam->mid, now(), &error) && storeError)
+                storeError(error);
             startButton->hide();
             ShowWaiting(ExamRules::Seconds(exam->wait));
         } else {
@@ -360,8 +384,8 @@ void MExam::End()
         block->show();
         startButton->hide();
     }
-    // The failure's own time (written above) or the pass takes over from the kept start.
-    if (!wasPassed)
+    // A pass ends the kept start (a failure's own time replaced it above).
+    if (!wasPassed && passedNow)
         ExamRules::ClearStartedAt(exam->mid);
     // Once passed, attempts are practice: neither sent nor recorded.
     if (!wasPassed && (passedNow || exam->online)) {

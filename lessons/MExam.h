@@ -9,9 +9,11 @@
 // Only the screen the user looks at starts an attempt: every check carries the generation it
 // was asked in, and showing an exam (also the same one again), leaving the screen or
 // forgetting the course page starts a new generation, so a late answer is dropped. An
-// attempt never begins while one runs. The attempt countdown is a deadline on the wall
-// clock, and the start of a running attempt is kept in the store until it ends, so an
-// attempt cut short by a crash counts as failed, with its retake wait.
+// attempt never begins while one runs. The attempt countdown counts the larger of the wall
+// clock's and a monotonic timer's time, and the start of a running attempt is kept in the
+// store until its failure is written (in the same transaction), so an attempt cut short by a
+// crash counts as failed, with its retake wait. A retake wait never lasts longer from now than
+// the exam's own wait or the server's last one.
 //
 // The rules live in ExamRules; the screen reaches the rest of the program through the
 // hooks the window sets: the online check, the upload of a result and the recording of a
@@ -28,6 +30,7 @@
 
 class BLoad;
 class QLabel;
+class QSqlError;
 class QTimer;
 class QWidget;
 class WExam;
@@ -61,8 +64,12 @@ public:
     std::function<void(WExam*)> passed;
     // an attempt has just ended (scored, and the screen shows its result);
     std::function<void()> ended;
+    // a store write that failed (the failed attempt's time);
+    std::function<void(const QSqlError&)> storeError;
     // Now, in seconds since the epoch (the wall clock); tests set their own clock.
     std::function<qint64()> now;
+    // A monotonic timer in milliseconds (any origin); tests set their own.
+    std::function<qint64()> monotonic;
     // The generator of the option positions' draws.
     std::function<quint32()> random;
 

@@ -88,6 +88,16 @@ QVariant Text(const QByteArray& utf8)
     return QString::fromUtf8(utf8);
 }
 
+// The course list's small per-course summaries: derived values, made again from the course's
+// own rows whenever they are missing or stale, so a store without the table is no loss.
+const char* const SummariesTable =
+    "CREATE TABLE IF NOT EXISTS summaries (lid BLOB, cid BLOB, sync INTEGER, done INTEGER, total INTEGER, "
+    "last BLOB, number INTEGER, name TEXT, media INTEGER, PRIMARY KEY (lid, cid))";
+
+// What the course list reads of every course, so the list never touches the content lists.
+const char* const CourseListIndex =
+    "CREATE INDEX IF NOT EXISTS courselist ON courses (lid, cid, last, sync, path, info)";
+
 }  // namespace
 
 namespace CourseStore {
@@ -143,13 +153,31 @@ QList<Entry> List(QSqlError* error)
     QSqlError local;
     QSqlError* err = error ? error : &local;
     QList<Entry> list;
+    {
+        QSqlQuery make(Db());
+        if (!Run(make, SummariesTable, {}, err))
+            return list;
+    }
+    // The columns the list reads lie after each course's content list in its row, so reading
+    // them from the table walks every content list (hundreds of megabytes in a big library);
+    // an index holding them answers the list alone. Made by the first list (one pass over the
+    // table); a store where it cannot be made is read from the table.
+    QSqlError noIndex;
+    QSqlQuery index(Db());
+    const bool indexed = Run(index, CourseListIndex, {}, &noIndex);
     QSqlQuery q(Db());
-    // Never-opened courses (no `last`) after all others, in the order they were added.
-    if (!Run(q,
-             "SELECT c.lid, c.cid, c.path, c.info, k.cpath FROM courses c "
-             "LEFT JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid "
-             "ORDER BY c.last IS NULL, c.last DESC, c.rowid",
-             {}, err))
+    // Never-opened courses (no `last`) after all others, in the order they were added. A
+    // summary counts only when it was made from the document stored now.
+    const char* const select =
+        "SELECT c.lid, c.cid, c.path, c.info, k.cpath, s.sync, s.done, s.total, s.last, s.number, s.name, "
+        "s.media FROM courses c %1 "
+        "LEFT JOIN coursekeys k ON k.lid = c.lid AND k.cid = c.cid "
+        "LEFT JOIN summaries s ON s.lid = c.lid AND s.cid = c.cid AND s.sync = c.sync AND c.sync != 0 "
+        "ORDER BY c.last IS NULL, c.last DESC, c.rowid";
+    const QByteArray sql = QString::fromLatin1(select)
+                               .arg(indexed ? QStringLiteral("INDEXED BY courselist") : QString())
+                               .toLatin1();
+    if (!Run(q, sql.constData(), {}, err))
         return list;
     while (q.next()) {
         Entry e;
@@ -158,6 +186,16 @@ QList<Entry> List(QSqlError* error)
         e.path = q.value(2).toString();
         e.info = q.value(3).toByteArray();
         e.cpath = q.value(4).toString();
+        e.summarized = !q.value(5).isNull();
+        if (e.summarized) {
+            e.summary.sync = q.value(5).toLongLong();
+            e.summary.done = q.value(6).toInt();
+            e.summary.total = q.value(7).toInt();
+            e.summary.last = q.value(8).toByteArray();
+            e.summary.number = q.value(9).toInt();
+            e.summary.name = q.value(10).toString();
+            e.summary.media = q.value(11).toInt() != 0;
+        }
         list << e;
     }
     if (q.lastError().type() != QSqlError::NoError) {
@@ -287,6 +325,39 @@ QSqlError StoreProgress(const QByteArray& lid, const QByteArray& cid, const QByt
     }
     Commit(db, &error);
     return error;
+}
+
+Summary Summarize(const CourseDocument& doc, const Progress::Lessons& lessons, const std::function<bool(int)>& passed,
+                  const QByteArray& last, qint64 sync)
+{
+    Summary summary;
+    summary.sync = sync;
+    const Progress::Tally tally = Progress::Count(doc, lessons, passed);
+    summary.done = tally.done;
+    summary.total = tally.total;
+    if (!last.isEmpty()) {
+        for (const CourseItem& item : doc.items) {
+            if (item.mid != last)
+                continue;
+            summary.last = last;
+            summary.number = item.number;
+            summary.name = item.name;
+            summary.media = item.kind == CourseItem::Media;
+            break;
+        }
+    }
+    return summary;
+}
+
+QSqlError StoreSummary(const QByteArray& lid, const QByteArray& cid, const Summary& summary)
+{
+    const QSqlError made = Exec(SummariesTable, {});
+    if (made.type() != QSqlError::NoError)
+        return made;
+    return Exec("REPLACE INTO summaries (lid, cid, sync, done, total, last, number, name, media) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {lid, cid, summary.sync, summary.done, summary.total, summary.last, summary.number, summary.name,
+                 summary.media ? 1 : 0});
 }
 
 int Position(const QByteArray& id)

@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QString>
 
+#include <functional>
+
 struct CourseFile;
 
 namespace CourseStore {
@@ -38,12 +40,36 @@ struct Record {
 // (*error has type NoError) or the statement failed (then *error says why).
 bool Read(const QByteArray& lid, const QByteArray& cid, Record* out, QSqlError* error);
 
+// The learner's place in a course, kept small so the course list never reads a whole
+// document: how many items are done of how many, and the lesson to continue with. Made from
+// the course's document, progress, passed exams and last lesson (Summarize); kept in the table
+// "summaries" (made by the first list or write, so older stores open unchanged) and written
+// whenever the open course's progress or last lesson changes.
+struct Summary {
+    qint64 sync = 0;    // stamp of the stored document it was made from
+    int done = 0;
+    int total = 0;
+    QByteArray last;    // the lesson to continue with, 12 id bytes; empty: none in the document
+    int number = 0;     // its number in the course
+    QString name;       // its name as written
+    bool media = false; // a media lesson (it continues from its stored position)
+};
+// The summary of a document: done and total as Progress::Count counts them, and the item
+// whose id is last (when the document holds it).
+Summary Summarize(const CourseDocument& doc, const Progress::Lessons& lessons, const std::function<bool(int)>& passed,
+                  const QByteArray& last, qint64 sync);
+QSqlError StoreSummary(const QByteArray& lid, const QByteArray& cid, const Summary& summary);
+
 // A course of the library as the course list shows it.
 struct Entry {
     QByteArray lid, cid;
     QString path;
     QByteArray info;   // summary, JSON text
     QString cpath;     // course path value (download page)
+    // The kept summary, when there is one made from the document stored now (a course never
+    // refreshed has none: its document is empty, or it came back to the library anew).
+    bool summarized = false;
+    Summary summary;
 };
 // Every course, most recently opened first; courses never opened come last, in the order
 // they were added. A failed query returns an empty list with *error set. The content lists

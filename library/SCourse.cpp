@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <system_error>
+#include <thread>
 
 SCourse::SCourse(QWidget* parent) : WSPane(parent)
 {
@@ -24,13 +25,19 @@ void SCourse::Course(const QDir& courseFolder, const QJsonObject& summary, const
     KeepView();
     document = CourseDocument::Read(summary, content, user);
     // The search texts are made beside the page, on a thread of their own with a copy of the
-    // document, so neither the opening nor the first keystroke pays for them.
+    // document, so neither the opening nor the first keystroke pays for them. The thread is
+    // let go: a job for a page replaced meanwhile ends by itself and nobody waits for it (the
+    // future of a promise, unlike one of std::async, never waits when dropped).
     index = ContentIndex();
     try {
-        pending = std::async(std::launch::async, [doc = document] { return ContentIndex(doc); });
+        std::promise<ContentIndex> made;
+        pending = made.get_future();
+        std::thread([made = std::move(made), doc = document, make = makeIndex]() mutable {
+            made.set_value(make(doc));
+        }).detach();
     } catch (const std::system_error&) {
         pending = {};   // no thread to be had: made here
-        index = ContentIndex(document);
+        index = makeIndex(document);
     }
     // What is said is read from the kept caption files; the page does not wait for it. A
     // reading of the course before is given up.

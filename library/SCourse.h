@@ -91,6 +91,11 @@ public:
     // are not ready (until then an empty index).
     CourseDocument document;
     ContentIndex index;
+    // How the search texts are made from a document (on the job's thread); tests put in one
+    // they can hold up.
+    std::function<ContentIndex(const CourseDocument&)> makeIndex = [](const CourseDocument& doc) {
+        return ContentIndex(doc);
+    };
     // The open course's segments, in order; replaced (and the old ones deleted later) by the
     // next Course, with every row.
     QList<WSegment*> segments;

@@ -59,20 +59,27 @@ WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
     desc->setContentsMargins(0, 0, 0, 0);
     column->addWidget(desc);
 
-    // The learner's place in the course, from the stored document and progress: lessons
-    // gone from the document are not counted, and a last lesson gone from it is not offered.
-    // A course whose row cannot be read now (gone meanwhile, a failed statement) shows no
-    // tally and no lesson to continue; the list reads the store again on its next rebuild.
-    CourseStore::Record record;
-    QSqlError error;
-    const bool read = CourseStore::Read(lid, cid, &record, &error);
-    const CourseDocument doc = read ? CourseDocument::Read(record.info, record.data, record.user) : CourseDocument();
-    const Progress::Lessons lessons = CourseStore::ReadProgress(lid, cid, nullptr);
-    const Progress::Tally count =
-        Progress::Count(doc, lessons, [&doc](int i) { return doc.items[i].exam.passed; });
-    tally = new QLabel(count.total > 0 ? WSegment::TallyText(count.done, count.total) : QString(), this);
+    // The learner's place in the course, from its kept summary. A course without a summary
+    // made from its stored document (one not opened since it was refreshed, or a store made
+    // before summaries were kept) has its document read this once and its summary kept; a
+    // course whose row cannot be read now (gone meanwhile, a failed statement) shows no tally
+    // and no lesson to continue, and the list reads the store again on its next rebuild.
+    CourseStore::Summary kept = entry.summary;
+    if (!entry.summarized) {
+        CourseStore::Record record;
+        QSqlError error;
+        if (CourseStore::Read(lid, cid, &record, &error)) {
+            const CourseDocument doc = CourseDocument::Read(record.info, record.data, record.user);
+            kept = CourseStore::Summarize(doc, CourseStore::ReadProgress(lid, cid, nullptr),
+                                             [&doc](int i) { return doc.items[i].exam.passed; },
+                                             CourseStore::ReadLearner(lid, cid).last, record.sync);
+            if (record.sync != 0)
+                CourseStore::StoreSummary(lid, cid, kept);
+        }
+    }
+    tally = new QLabel(kept.total > 0 ? WSegment::TallyText(kept.done, kept.total) : QString(), this);
     tally->setObjectName(QStringLiteral("tally"));
-    tally->setVisible(count.total > 0);
+    tally->setVisible(kept.total > 0);
     column->addWidget(tally);
 
     resume = new QPushButton(this);
@@ -81,22 +88,19 @@ WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
     resume->setFocusPolicy(Qt::NoFocus);
     resume->setCursor(Qt::PointingHandCursor);
     resume->hide();
-    const QByteArray last = CourseStore::ReadLearner(lid, cid).last;
-    for (const CourseItem& item : doc.items) {
-        if (last.isEmpty() || item.mid != last)
-            continue;
-        const int at = item.kind == CourseItem::Media ? CourseStore::Position(item.mid) : 0;
+    if (!kept.last.isEmpty()) {
+        const int at = kept.media ? CourseStore::Position(kept.last) : 0;
         const QString where = at > 0 ? QStringLiteral(" \u00b7 ") + CourseDocument::LengthText(at) : QString();
-        const QString full = tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ") + item.name) + where;
+        const QString number = QString::number(kept.number) + QStringLiteral(". ");
+        const QString full = tr("Continue %1").arg(number + kept.name) + where;
         // Only the name gives way to the ellipsis: the number and the position stay readable
         // in the list's width (the sidebar's 350 pixels less the list's margins).
         resume->ensurePolished();
         const QFontMetrics metrics(resume->font());
-        const QString frame = tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ")) + where;
-        const QString name = metrics.elidedText(item.name, Qt::ElideRight,
+        const QString frame = tr("Continue %1").arg(number) + where;
+        const QString name = metrics.elidedText(kept.name, Qt::ElideRight,
                                                 std::max(40, 310 - metrics.horizontalAdvance(frame)));
-        const QString shown =
-            tr("Continue %1").arg(QString::number(item.number) + QStringLiteral(". ") + name) + where;
+        const QString shown = tr("Continue %1").arg(number + name) + where;
         resume->setText(WSearch::Direction() + QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
         resume->setToolTip(Markup::Tip(full));
         resume->show();
@@ -104,7 +108,6 @@ WCourse::WCourse(const CourseStore::Entry& entry, WSide* side, QWidget* parent)
             if (Shell* shell = Shell::Of(this))
                 shell->Continue(this->lid, this->cid);
         });
-        break;
     }
     column->addWidget(resume, 0, Qt::AlignLeading);
 }

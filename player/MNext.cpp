@@ -51,7 +51,7 @@ MNext::MNext(QWidget* parent) : QFrame(parent)
     tick.setInterval(1000);
     connect(&tick, &QTimer::timeout, this, [this] {
         if (--left > 0) {
-            text->setText(tr("Next %1 In %2").arg(name).arg(left));
+            text->setText(tr("Next %1 In %2").arg(name, QString::number(left)));
             return;
         }
         Cancel();
@@ -75,10 +75,11 @@ void MNext::Count(const QString& itemName, int seconds)
     // The whole name stays readable in the panel's width; longer ones end in an ellipsis.
     name = QFontMetrics(text->font()).elidedText(itemName, Qt::ElideRight, 2 * 300);
     left = std::max(1, seconds);
-    text->setText(tr("Next %1 In %2").arg(name).arg(left));
+    text->setText(tr("Next %1 In %2").arg(name, QString::number(left)));
     now->show();
     cancel->show();
-    tick.start();
+    if (!held)
+        tick.start();
     Show();
     Announce::Say(this, text->text());
 }
@@ -92,6 +93,17 @@ void MNext::Notice(const QString& message)
     cancel->hide();
     linger.start(NoticeMs);
     Show();
+}
+
+void MNext::Hold(bool hold)
+{
+    held = hold;
+    if (!Counting())
+        return;
+    if (hold)
+        tick.stop();
+    else if (!tick.isActive())
+        tick.start();
 }
 
 bool MNext::Cancel()

@@ -23,9 +23,13 @@ public:
     // Ends the countdown without Go and hides the panel; returns whether one was running.
     bool Cancel();
     bool Counting() const { return left > 0; }
+    // Holds the countdown where it is (the window lost the focus), or lets it go on; a
+    // countdown that begins while held waits too.
+    void Hold(bool hold);
 
     int left = 0;   // seconds still to count; 0 while no countdown runs
     QString name;
+    bool held = false;   // the countdown waits (Hold)
     QLabel* text;
     QPushButton* now;
     QPushButton* cancel;

@@ -31,6 +31,7 @@
 #include "library/CourseStore.h"
 #include "library/SCourse.h"
 #include "library/SCourses.h"
+#include "library/WContent.h"
 #include "library/WCourse.h"
 #include "library/WSegment.h"
 #include "library/WSide.h"
@@ -61,6 +62,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -88,7 +90,22 @@ double CpuMs()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+void Fig(const QByteArray& key, double value) { std::printf("FIG %s %.3f\n", key.constData(), value); std::fflush(stdout); }
 void Fig(const char* key, double value) { std::printf("FIG %s %.3f\n", key, value); std::fflush(stdout); }
+
+// Something the case did not do as it should: said, and counted, so the child's exit status
+// says so and the parent fails the run. A figure is recorded only once the check of what it
+// measured has passed.
+int warnings = 0;
+template <class... A> void Warn(const char* format, A... args)
+{
+    std::printf("WARNING: ");
+    std::printf(format, args...);
+    std::printf("\n");
+    std::fflush(stdout);
+    ++warnings;
+}
+void Warn(const char* text) { Warn("%s", text); }
 
 double Median(std::vector<double> v)
 {
@@ -197,15 +214,21 @@ double Keystroke(WSPane* pane, QChar key)
     return Now() - t0;
 }
 
-// Types text into the pane's search box, one keystroke at a time; prints the median and the
-// slowest keystroke, then the search closed again.
-void TypeSearch(WSPane* pane, const QString& text, const char* prefix)
+// Types text into the pane's search box, one keystroke at a time; once found() says the
+// pane shows what the whole text matches, prints the median and the slowest keystroke, then
+// the search closed again (recorded once everything shows again).
+void TypeSearch(WSPane* pane, const QString& text, const char* prefix, const std::function<bool(const QString&)>& found,
+                const std::function<bool()>& all)
 {
     QTest::mouseClick(pane->searchButton, Qt::LeftButton);
     Idle();
     std::vector<double> keys;
     for (QChar c : text)
         keys.push_back(Keystroke(pane, c));
+    if (!found(text.toLower())) {
+        Warn("the search for \"%s\" does not show what it matches", qPrintable(text));
+        return;
+    }
     Fig((QByteArray(prefix) + "key_first_ms").constData(), keys.front());
     Fig((QByteArray(prefix) + "key_median_ms").constData(), Median(keys));
     Fig((QByteArray(prefix) + "key_max_ms").constData(), *std::max_element(keys.begin(), keys.end()));
@@ -218,7 +241,12 @@ void TypeSearch(WSPane* pane, const QString& text, const char* prefix)
     pane->spinner->Show(1);
     pane->scroll->show();
     Idle();
-    Fig((QByteArray(prefix) + "close_ms").constData(), Now() - t0);
+    const double closed = Now() - t0;
+    if (!all()) {
+        Warn("closing the search does not show everything again");
+        return;
+    }
+    Fig((QByteArray(prefix) + "close_ms").constData(), closed);
 }
 
 // Scrolls the pane from top to bottom a page at a time, each step to idle.
@@ -274,6 +302,7 @@ int PageChild(int rows, bool stored, bool expandAll)
         // The parts of handling the answer, alone: parsing it, reading the document into
         // values, and the JSON texts and the statement that store it.
         std::vector<double> parse, read, store;
+        const int before = warnings;
         for (int i = 0; i < 3; ++i) {
             double t0 = Now();
             const CourseServer::Answer a = CourseServer::ReadAnswer(answer);
@@ -286,11 +315,13 @@ int PageChild(int rows, bool stored, bool expandAll)
                                                            QJsonDocument(a.data).toJson(QJsonDocument::Compact), a.sync);
             store.push_back(Now() - t0);
             if (e.type() != QSqlError::NoError || doc.items.size() != rows)
-                std::printf("WARNING: answer parts: %s, %d items\n", qPrintable(e.text()), int(doc.items.size()));
+                Warn("answer parts: %s, %d items", qPrintable(e.text()), int(doc.items.size()));
         }
-        Fig("parse_ms", Median(parse));
-        Fig("read_ms", Median(read));
-        Fig("store_ms", Median(store));
+        if (warnings == before) {
+            Fig("parse_ms", Median(parse));
+            Fig("read_ms", Median(read));
+            Fig("store_ms", Median(store));
+        }
         // The course goes back to never refreshed, so the window's answer carries it anew.
         CourseStore::StoreDocument(Lid, cid, QJsonDocument(summary).toJson(QJsonDocument::Compact), "[]", 0);
         scene.server.SetRefresh(answer);
@@ -305,26 +336,29 @@ int PageChild(int rows, bool stored, bool expandAll)
     const double tShown = Now();
     Idle();
     const double tIdle = Now();
-    Fig("open_shown_ms", tShown - t0);
-    Fig("open_idle_ms", tIdle - t0);
-    Fig("open_cpu_ms", CpuMs() - cpu0);
-    Fig("open_mib", RssMiB() - rss0);
-    if (!stored)
-        Fig("answer_to_idle_ms", tIdle - scene.server.LastAnswered());
+    const double cpu = CpuMs() - cpu0, mib = RssMiB() - rss0;
     if (!shown) {
-        std::printf("WARNING: the course page did not show\n");
+        Warn("the course page did not show");
         return 4;
     }
     SCourse* page = side->course;
-    if (page->document.items.size() != rows)
-        std::printf("WARNING: the page holds %d items, not %d\n", int(page->document.items.size()), rows);
-    if (!stored)
+    if (page->document.items.size() != rows) {
+        Warn("the page holds %d items, not %d", int(page->document.items.size()), rows);
+        return 4;
+    }
+    Fig("open_shown_ms", tShown - t0);
+    Fig("open_idle_ms", tIdle - t0);
+    Fig("open_cpu_ms", cpu);
+    Fig("open_mib", mib);
+    if (!stored) {
+        Fig("answer_to_idle_ms", tIdle - scene.server.LastAnswered());
         return 0;
+    }
 
     // The first expand of a segment: a click on its header.
     QList<WSegment*> segments = Segments(page);
     if (segments.isEmpty()) {
-        std::printf("WARNING: no segment on the page\n");
+        Warn("no segment on the page");
         return 4;
     }
     WSegment* first = segments.front();
@@ -332,15 +366,39 @@ int PageChild(int rows, bool stored, bool expandAll)
     double t = Now();
     QTest::mouseClick(first->head, Qt::LeftButton, {}, first->head->rect().center());
     Idle();
-    Fig("expand_ms", Now() - t);
-    Fig("expand_mib", RssMiB() - rssE);
-    if (!first->expanded)
-        std::printf("WARNING: the segment did not open\n");
+    const double expandMs = Now() - t, expandMib = RssMiB() - rssE;
+    if (!first->expanded || !first->body->isVisible()) {
+        Warn("the segment did not open");
+    } else {
+        Fig("expand_ms", expandMs);
+        Fig("expand_mib", expandMib);
+    }
     QTest::mouseClick(first->head, Qt::LeftButton, {}, first->head->rect().center());
     Idle();
 
     // A word typed into the search box: the first letter matches nearly every row.
-    TypeSearch(page, QStringLiteral("step 17"), "");
+    // What the search shows: the segments holding a matching row, and those rows once made;
+    // every row it shows matches.
+    const auto matches = [page](const QString& q) {
+        int rowsShown = 0, segmentsShown = 0;
+        for (WContent* row : page->Rows()) {
+            if (row->isHidden())
+                continue;
+            if (!row->item.name.toLower().contains(q) && !row->item.desc.toLower().contains(q))
+                return false;
+            ++rowsShown;
+        }
+        for (WSegment* s : page->segments)
+            segmentsShown += !s->isHidden();
+        return segmentsShown > 0 && rowsShown > 0;
+    };
+    const auto everything = [page] {
+        for (WSegment* s : page->segments)
+            if (s->isHidden())
+                return false;
+        return true;
+    };
+    TypeSearch(page, QStringLiteral("step 17"), "", matches, everything);
     ScrollThrough(page, "");
 
     if (expandAll) {
@@ -352,8 +410,13 @@ int PageChild(int rows, bool stored, bool expandAll)
             QCoreApplication::processEvents();
         }
         Idle();
-        Fig("expand_all_ms", Now() - t);
-        Fig("expand_all_mib", RssMiB() - rssA);
+        const double allMs = Now() - t, allMib = RssMiB() - rssA;
+        if (page->Rows().size() != rows) {
+            Warn("%d rows made after every segment opened, not %d", int(page->Rows().size()), rows);
+        } else {
+            Fig("expand_all_ms", allMs);
+            Fig("expand_all_mib", allMib);
+        }
         ScrollThrough(page, "open_");
     }
     return 0;
@@ -481,6 +544,20 @@ int ListChild(int courses, int rowsEach)
     if (!scene.Window())
         return 3;
     const QByteArray data = QJsonDocument(BenchDoc::Content(rowsEach)).toJson(QJsonDocument::Compact);
+    const CourseDocument doc = CourseDocument::Read(QJsonObject(), BenchDoc::Content(rowsEach), QJsonObject());
+    // Every course has progress in a few of its lessons: the first three done, the fourth half.
+    Progress::Lessons progress;
+    QList<const CourseItem*> media;
+    for (const CourseItem& item : doc.items)
+        if (item.kind == CourseItem::Media && item.length > 0)
+            media << &item;
+    for (int i = 0; i < std::min(4, int(media.size())); ++i)
+        progress[media[i]->mid].watched = {{0, i < 3 ? media[i]->length : media[i]->length / 2}};
+    const QByteArray lastLesson = media.size() > 3 ? media[3]->mid : QByteArray();
+    if (lastLesson.isEmpty())
+        Warn("the course has fewer than four media lessons");
+    const Progress::Tally tally = Progress::Count(doc, progress, [&doc](int i) { return doc.items[i].exam.passed; });
+    const QString tallyText = WSegment::TallyText(tally.done, tally.total);
     const double a0 = Now();
     for (int n = 1; n <= courses; ++n) {
         const QByteArray cid = BenchDoc::Id(n, 2);
@@ -489,9 +566,18 @@ int ListChild(int courses, int rowsEach)
                                           data, 1765000000000)
                    .type() != QSqlError::NoError)
             return 2;
-        // Two courses in three were opened before, at different times.
-        if (n % 3)
+        for (auto it = progress.begin(); it != progress.end(); ++it)
+            if (CourseStore::StoreProgress(Lid, cid, it.key(), it.value()).type() != QSqlError::NoError)
+                return 2;
+        // Two courses in three were opened before, at different times; opening a course keeps
+        // its summary, as the window does.
+        if (n % 3) {
             CourseStore::Opened(Lid, cid, 1765000000000 + n);
+            CourseStore::StoreLast(Lid, cid, lastLesson);
+        }
+        CourseStore::StoreSummary(Lid, cid,
+                                  CourseStore::Summarize(doc, progress, [&doc](int i) { return doc.items[i].exam.passed; },
+                                                         n % 3 ? lastLesson : QByteArray(), 1765000000000));
     }
     Fig("list_fill_ms", Now() - a0);
     Fig("list_db_kib", QFileInfo(scene.home.filePath(QStringLiteral("Orvaplayer/kv5.db"))).size() / 1024.0);
@@ -501,7 +587,13 @@ int ListChild(int courses, int rowsEach)
     double t0 = Now();
     QSqlError error;
     const QList<CourseStore::Entry> all = CourseStore::List(&error);
-    Fig("list_query_ms", Now() - t0);
+    const double queryMs = Now() - t0;
+    if (all.size() != courses || error.type() != QSqlError::NoError)
+        Warn("the library's query gave %d courses, not %d (%s)", int(all.size()), courses, qPrintable(error.text()));
+    else if (!std::all_of(all.begin(), all.end(), [](const CourseStore::Entry& e) { return e.summarized; }))
+        Warn("not every course has its summary");
+    else
+        Fig("list_query_ms", queryMs);
     t0 = Now();
     int items = 0;
     for (const CourseStore::Entry& e : all) {
@@ -509,67 +601,114 @@ int ListChild(int courses, int rowsEach)
         CourseStore::Read(e.lid, e.cid, &r, &error);
         items += CourseDocument::Read(r.info, r.data, r.user).items.size();
     }
-    Fig("list_docs_ms", Now() - t0);
+    const double docsMs = Now() - t0;
+    if (items != courses * doc.items.size())
+        Warn("%d items read, not %d", items, int(courses * doc.items.size()));
+    else
+        Fig("list_docs_ms", docsMs);
     t0 = Now();
+    int lessons = 0;
     for (const CourseStore::Entry& e : all)
-        items += CourseStore::ReadProgress(e.lid, e.cid, nullptr).size() + CourseStore::ReadLearner(e.lid, e.cid).rate;
-    Fig("list_learner_ms", Now() - t0);
-    if (items != courses * (rowsEach - 1))
-        std::printf("WARNING: %d items read\n", items);
+        lessons += CourseStore::ReadProgress(e.lid, e.cid, nullptr).size() + (CourseStore::ReadLearner(e.lid, e.cid).rate + 1);
+    const double learnerMs = Now() - t0;
+    if (lessons != courses * progress.size())
+        Warn("%d lessons' progress read, not %d", lessons, int(courses * progress.size()));
+    else
+        Fig("list_learner_ms", learnerMs);
 
     WSide* side = scene.win->side;
-    double rss0 = RssMiB(), cpu0 = CpuMs();
-    t0 = Now();
-    side->Home();
-    // Shown: the list built and its first paint done (one turn of the event loop); what the
-    // list leaves for later runs after that.
-    QCoreApplication::processEvents();
-    Fig("list_idle_ms", Now() - t0);
-    Fig("list_cpu_ms", CpuMs() - cpu0);
-    // Then until every entry shows its "n of m done" line (each course has items), with the
-    // longest time the event loop was kept from a 5 ms timer meanwhile.
     const auto entries = [side] {
         return side->courses->content->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
     };
-    Fig("list_first_entries", entries().size());
-    double lastTick = Now(), stall = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
+    // Complete: every entry made, each with the right tally, and the two in three opened
+    // with the lesson to continue.
+    const auto complete = [&entries, side, &tallyText] {
+        if (side->courses->Pending() > 0)
+            return false;
+        const QList<WCourse*> made = entries();
+        return std::all_of(made.begin(), made.end(), [&tallyText](WCourse* c) {
+            const int n = c->cid.toHex().right(6).toInt(nullptr, 16);
+            return c->tally->isVisibleTo(c) && c->tally->text() == tallyText && c->resume->isVisibleTo(c) == (n % 3 != 0);
+        });
+    };
+    const auto listed = [&entries, courses] { return entries().size() == courses; };
+
+    // The list shown, complete, and the longest time the event loop was kept from a 5 ms timer
+    // meanwhile. ShowList records its figures under prefix once the list is complete.
+    const auto showList = [&](const char* prefix, int limitMs) {
+        const auto key = [prefix](const char* what) { return QByteArray(prefix) + what; };
+        const double rss0 = RssMiB(), cpu0 = CpuMs();
+        const double s0 = Now();
+        side->Home();
+        // Shown: the list built and its first paint done (one turn of the event loop); what the
+        // list leaves for later runs after that.
+        QCoreApplication::processEvents();
+        const double idleMs = Now() - s0, idleCpu = CpuMs() - cpu0;
+        const int first = entries().size();
+        double lastTick = Now(), stall = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            stall = std::max(stall, Now() - lastTick);
+            lastTick = Now();
+        });
+        ticker.start(5);
+        const bool done = Until(complete, limitMs);
+        const double completeMs = Now() - s0;
+        Idle();
+        ticker.stop();
         stall = std::max(stall, Now() - lastTick);
-        lastTick = Now();
-    });
-    ticker.start(5);
-    if (!Until([&entries, side] {
-            const QList<WCourse*> all = entries();
-            return side->courses->Pending() == 0
-                   && std::all_of(all.begin(), all.end(), [](WCourse* c) { return c->tally->isVisible(); });
-        }))
-        std::printf("WARNING: not every entry shows its tally\n");
-    Idle();
-    ticker.stop();
-    stall = std::max(stall, Now() - lastTick);
-    Fig("list_complete_ms", Now() - t0);
-    Fig("list_stall_ms", stall);
-    Fig("list_complete_cpu_ms", CpuMs() - cpu0);
-    Fig("list_mib", RssMiB() - rss0);
-    if (entries().size() != courses)
-        std::printf("WARNING: the list shows %d courses, not %d\n", int(entries().size()), courses);
+        if (!done || !listed()) {
+            Warn("%s: %d entries of %d, not every one complete with its tally \"%s\"", prefix, int(entries().size()),
+                 courses, qPrintable(tallyText));
+            return;
+        }
+        Fig(key("idle_ms"), idleMs);
+        Fig(key("cpu_ms"), idleCpu);
+        Fig(key("first_entries"), first);
+        Fig(key("complete_ms"), completeMs);
+        Fig(key("stall_ms"), stall);
+        Fig(key("complete_cpu_ms"), CpuMs() - cpu0);
+        Fig(key("mib"), RssMiB() - rss0);
+    };
+    showList("list_", 120000);
 
     // The list built again, as when a course page is left.
     t0 = Now();
     side->Home();
     Idle();
-    Fig("list_again_ms", Now() - t0);
-    // Searching and scrolling once every entry is complete.
-    Until([side] {
-        if (side->courses->Pending() > 0)
-            return false;
-        const QList<WCourse*> all = side->courses->content->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
-        return std::all_of(all.begin(), all.end(), [](WCourse* c) { return c->tally->isVisible(); });
-    });
+    const double againMs = Now() - t0;
+    if (Until(complete) && listed())
+        Fig("list_again_ms", againMs);
+    else
+        Warn("the list built again is not complete");
 
-    TypeSearch(side->courses, QStringLiteral("course 12"), "list_");
+    // Searching and scrolling once every entry is complete: the search shows exactly the
+    // entries whose name or description holds the query.
+    const auto found = [&entries](const QString& q) {
+        int shown = 0;
+        for (WCourse* c : entries()) {
+            const bool holds = c->searchName.contains(q) || c->searchText.contains(q);
+            if (c->isHidden() == holds)
+                return false;
+            shown += holds;
+        }
+        return shown > 0;
+    };
+    const auto everything = [&entries] {
+        const QList<WCourse*> all = entries();
+        return std::none_of(all.begin(), all.end(), [](WCourse* c) { return c->isHidden(); });
+    };
+    TypeSearch(side->courses, QStringLiteral("course 12"), "list_", found, everything);
     ScrollThrough(side->courses, "list_");
+
+    // A store from before the summaries were kept: the first list reads every document once
+    // (from the event loop) and keeps the summaries, so the next one is complete at once.
+    QSqlQuery drop;
+    if (!drop.exec(QStringLiteral("DELETE FROM summaries")))
+        Warn("the summaries could not be dropped");
+    // Every document is read once here: a long wait on a loaded machine.
+    showList("list_unsummarized_", 30 * 60 * 1000);
+    showList("list_resummarized_", 120000);
     return 0;
 }
 
@@ -599,7 +738,7 @@ QMap<QString, double> RunChild(const QStringList& args)
         }
     }
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        std::printf("WARNING: child %s ended with %d\n", qPrintable(args.join(' ')), child.exitCode());
+        Warn("child %s ended with %d", qPrintable(args.join(' ')), child.exitCode());
     return figures;
 }
 
@@ -665,7 +804,7 @@ int Parent(const QStringList& args)
         xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
                                             QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!xvfb.waitForStarted(5000)) {
-            std::printf("Xvfb could not be started\n");
+            Warn("Xvfb could not be started");
             return 1;
         }
         QThread::msleep(1500);
@@ -753,6 +892,11 @@ int Parent(const QStringList& args)
                 qPrintable(F(list, "list_complete_cpu_ms")), qPrintable(F(list, "list_stall_ms")), qPrintable(F(list, "list_mib", 1)), qPrintable(F(list, "list_again_ms")),
                 qPrintable(F(list, "list_key_median_ms", 1)), qPrintable(F(list, "list_key_max_ms", 1)),
                 qPrintable(F(list, "list_close_ms", 1)), qPrintable(F(list, "list_scroll_ms")), qPrintable(F(list, "list_scroll_steps")));
+    std::printf("Summaries dropped (a store from before they were kept): complete %s ms (longest stall %s ms, cpu %s ms);\n"
+                "the list after that, with the summaries kept again: complete %s ms (longest stall %s ms)\n",
+                qPrintable(F(list, "list_unsummarized_complete_ms")), qPrintable(F(list, "list_unsummarized_stall_ms")),
+                qPrintable(F(list, "list_unsummarized_complete_cpu_ms")), qPrintable(F(list, "list_resummarized_complete_ms")),
+                qPrintable(F(list, "list_resummarized_stall_ms")));
 
     if (spokenRows > 0)
         std::printf("\nWhat is said: %d rows, %s hours of captions kept (%s KiB); page shown %s ms, captions read beside it\n"
@@ -796,11 +940,19 @@ int Parent(const QStringList& args)
                spoken.contains("spoken_key_max_ms"), spoken.value("spoken_key_max_ms"), 50, "ms");
     target(QStringLiteral("%1-course list shown").arg(courses), list.contains("list_idle_ms"), list.value("list_idle_ms"),
            300, "ms");
+    target(QStringLiteral("%1-course list complete with every tally").arg(courses), list.contains("list_complete_ms"),
+           list.value("list_complete_ms"), 500, "ms");
+    target(QStringLiteral("%1-course list, longest event-loop stall until complete").arg(courses),
+           list.contains("list_stall_ms"), list.value("list_stall_ms"), 50, "ms");
     Targets(lines, missed);
 
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(5000);
+    }
+    if (warnings > 0) {
+        std::printf("%d warning(s): the run failed\n", warnings);
+        return 1;
     }
     return 0;
 }
@@ -814,13 +966,15 @@ int main(int argc, char** argv)
         Startup::PrepareToolkit();
         QApplication app(argc, argv);
         const QStringList a = QCoreApplication::arguments();
+        int result = 1;
         if (a.value(2) == QLatin1String("page"))
-            return PageChild(a.value(3).toInt(), a.value(4) == QLatin1String("stored"), a.value(5) == QLatin1String("all"));
-        if (a.value(2) == QLatin1String("spoken"))
-            return SpokenChild(a.value(3).toInt(), a.value(4).toInt());
-        if (a.value(2) == QLatin1String("list"))
-            return ListChild(a.value(3).toInt(), a.value(4).toInt());
-        return 1;
+            result = PageChild(a.value(3).toInt(), a.value(4) == QLatin1String("stored"), a.value(5) == QLatin1String("all"));
+        else if (a.value(2) == QLatin1String("spoken"))
+            result = SpokenChild(a.value(3).toInt(), a.value(4).toInt());
+        else if (a.value(2) == QLatin1String("list"))
+            result = ListChild(a.value(3).toInt(), a.value(4).toInt());
+        // Any warning fails the case, whatever figures it printed.
+        return result != 0 ? result : warnings > 0 ? 5 : 0;
     }
     QCoreApplication app(argc, argv);
     return Parent(QCoreApplication::arguments().mid(1));

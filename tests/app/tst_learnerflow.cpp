@@ -22,12 +22,17 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSqlQuery>
 #include <QTranslator>
 
@@ -122,6 +127,36 @@ class TestLearnerFlow : public QObject {
             win->side->Home();
         }
         WContent* Row(int index) const { return win->side->course->Row(index); }
+        // A second course of another licence, holding the same content (a copy of a course),
+        // written before the server starts, with its lessons in its own folder; Add puts it
+        // into the library once the server made its course file.
+        static QByteArray OtherLid() { return "6a1d2f3e4c5b6a7980a1b2c3"; }
+        static QByteArray OtherCid() { return "7b2e3f4a5c6d7e8f90a1b2c4"; }
+        void WriteOther(const QJsonArray& data, const QJsonObject& info) const
+        {
+            server.WriteCourse(OtherLid(), OtherCid(), "1b3c51e07b2d48f6", info, data, "c2");
+        }
+        bool AddOther(const QMap<int, QString>& files)
+        {
+            const QString other = f->store.Home() + "/Other Course";
+            QDir().mkpath(other);
+            for (auto it = files.begin(); it != files.end(); ++it)
+                if (!QFile::copy(it.value(), other + "/" + Id(it.key()) + ".kivo"))
+                    return false;
+            CourseFile file;
+            QString error;
+            if (!CourseFile::Load(server.dir.filePath("files/c2.orvacourse"), App::ContentDomain(), &file, &error))
+                return false;
+            QSqlError sqlError;
+            return CourseStore::Add(file, other, &sqlError) == CourseStore::AddResult::Added;
+        }
+        void OpenOther()
+        {
+            win->Course(QByteArray::fromHex(OtherLid()), QByteArray::fromHex(OtherCid()), false);
+            QTRY_VERIFY_WITH_TIMEOUT(win->side->isEnabled() && win->side->course && win->side->course->isVisible()
+                                         && win->lid == QByteArray::fromHex(OtherLid()),
+                                     10000);
+        }
         MNext* Next() const { return win->main->next; }
     };
 
@@ -321,6 +356,194 @@ private slots:
         QCOMPARE(s.win->main->foot->rate->label->text(), QString("1.5x"));
         QCOMPARE(s.win->decoder->rate.load(), 1.5);
         s.win->Stop(false, false);
+    }
+
+    // With "Pause and Resume on Window Focus" on, the countdown to the next lesson holds while
+    // the window is inactive and goes on when it is active again. The next lesson's name,
+    // which holds "%", shows as written.
+    void countdownHoldsWhileInactive()
+    {
+        Scene s;
+        const qint64 size = QFileInfo(shortLesson).size();
+        QVERIFY(s.Make(tls.path(), {Video(1, "First", 3, size), Video(2, "50%2 off %1", 3, size)},
+                       {{1, shortLesson}, {2, shortLesson}}));
+        CONFS->ppause = true;
+        s.Open();
+        s.win->Start(s.Row(0));
+        QTRY_VERIFY_WITH_TIMEOUT(s.Next()->Counting(), 15000);
+        // A name with "%" shows as written.
+        QCOMPARE(s.Next()->text->text(), QString("Next: 50%2 off %1 in 5"));
+        QEvent away(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(s.win, &away);
+        const int left = s.Next()->left;
+        QTest::qWait(6500);
+        QCOMPARE(s.Next()->left, left);
+        QVERIFY(s.Next()->isVisible());
+        QCOMPARE(s.win->current, s.Row(0));
+        QEvent back(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(s.win, &back);
+        QTRY_COMPARE_WITH_TIMEOUT(s.Next()->left, left - 1, 2500);
+        QTRY_COMPARE_WITH_TIMEOUT(s.win->current, s.Row(1), 15000);
+        s.win->Stop(false, false);
+    }
+
+    // A course's own speed plays in that course only: leaving it brings the general speed
+    // back and leaves it unchanged, and a course without a speed of its own plays at the
+    // general speed, also right after a course that had one.
+    void courseSpeedStaysWithItsCourse()
+    {
+        Scene s;
+        const qint64 size = QFileInfo(shortLesson).size();
+        const QJsonArray data{Video(1, "First", 3, size)};
+        s.WriteOther(data, QJsonObject{{"name", "Other Course"}});
+        QVERIFY(s.Make(tls.path(), data, {{1, shortLesson}}));
+        QVERIFY(s.AddOther({{1, shortLesson}}));
+        CONFS->pratea = true;
+        QSlider* slider = s.win->main->foot->rate->slider;
+        slider->setValue(7);   // the general speed, 1.2x, chosen outside any course
+        QCOMPARE(CONFS->prate, 7);
+
+        s.Open();
+        QCOMPARE(slider->value(), 7);   // no speed of its own yet: the general one
+        slider->setValue(10);           // 1.5x for this course
+        QCOMPARE(s.win->decoder->rate.load(), 1.5);
+        QCOMPARE(CONFS->prate, 7);
+        s.Leave();
+        QCOMPARE(slider->value(), 7);
+        QCOMPARE(s.win->decoder->rate.load(), 1.2);
+        QCOMPARE(s.win->main->foot->rate->label->text(), QString("1.2x"));
+
+        s.OpenOther();
+        QCOMPARE(slider->value(), 7);
+        s.win->Start(s.Row(0));
+        QTRY_VERIFY_WITH_TIMEOUT(s.win->playing, 10000);
+        QCOMPARE(s.win->decoder->rate.load(), 1.2);
+        s.Leave();
+
+        s.Open();
+        QCOMPARE(slider->value(), 10);   // the first course keeps its own
+        QCOMPARE(CONFS->prate, 7);
+        s.Leave();
+    }
+
+    // A jump to the very end ends the stretch watched so far: the part jumped over is not
+    // watched, so the lesson is not done and its progress holds only what played.
+    void jumpToTheEndIsNotWatching()
+    {
+        Scene s;
+        const qint64 size = QFileInfo(longLesson).size();
+        QVERIFY(s.Make(tls.path(), {Video(1, "Long", 45, size), Video(2, "After", 45, size)},
+                       {{1, longLesson}, {2, longLesson}}));
+        CONFS->pnext = false;
+        s.Open();
+        QSignalSpy playing(s.win->decoder, &Decoder::Playing);
+        s.win->Start(s.Row(0));
+        QTRY_VERIFY_WITH_TIMEOUT(s.win->lastPos >= 2 && s.win->decoder->availableSec >= 45, 15000);
+        s.win->Jump(45);
+        QTRY_VERIFY_WITH_TIMEOUT(Ended(playing, s.win), 15000);
+        QVERIFY(!s.Row(0)->done);
+        QVERIFY2(s.Row(0)->watched < 0.3, qPrintable(QString::number(s.Row(0)->watched)));
+        const Progress::Lesson stored = CourseStore::ReadProgress(Lid(), Cid(), nullptr).value(QByteArray::fromHex(Id(1).toLatin1()));
+        QVERIFY(!stored.watched.isEmpty());
+        for (const Progress::Span& span : stored.watched)
+            QVERIFY2(span.to <= 45 && (span.from < 12 || span.from >= 40), qPrintable(Progress::Text(stored.watched)));
+        s.win->Stop(false, false);
+    }
+
+    // A continue belongs to its course load. Two courses hold the same lesson ids (a copy of
+    // a course), so a continue that leaked into the other course would find its lesson there.
+    // Leaving the course drops the continue, and the first course's late cover neither shows
+    // nor starts anything in the second; a lesson the learner starts first is not replaced
+    // when the cover comes; a load answer that comes after the course was left builds nothing.
+    void continueBelongsToItsLoad_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("left for another course") << "leave";
+        QTest::newRow("another lesson started first") << "lesson";
+        QTest::newRow("load answer after leaving") << "load";
+    }
+    void continueBelongsToItsLoad()
+    {
+        QFETCH(QString, how);
+        Scene s;
+        const qint64 size = QFileInfo(longLesson).size();
+        const QJsonArray data{Video(1, "Intro", 45, size), Video(2, "Variables", 45, size)};
+        s.WriteOther(data, QJsonObject{{"name", "Other Course"}, {"img", "b.png"}});
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        for (const QString name : {"a.png", "b.png"}) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(picture.save(&buffer, "PNG"));
+            s.server.WriteImage(name, png);
+        }
+        QVERIFY(s.Make(tls.path(), data, {{1, longLesson}, {2, longLesson}}));
+        s.server.WriteCourse(LidHex, CidHex, Tag, QJsonObject{{"name", "Flow Course"}, {"img", "a.png"}}, data);
+        QVERIFY(s.AddOther({{1, longLesson}, {2, longLesson}}));
+        const QString otherStorage = s.f->store.Home() + "/Other Course";
+        const QByteArray otherLid = Scene::OtherLid();
+        CONFS->pnext = false;
+
+        // Each course was left in its second lesson; only the second course's cover is kept.
+        s.Open();
+        s.win->Start(s.Row(1));
+        QTRY_VERIFY_WITH_TIMEOUT(s.win->lastPos >= 2, 15000);
+        s.Leave();
+        s.OpenOther();
+        s.win->Start(s.Row(1));
+        QTRY_VERIFY_WITH_TIMEOUT(s.win->lastPos >= 2, 15000);
+        s.Leave();
+        QVERIFY(QFile::exists(otherStorage + "/data/b.png"));
+        QVERIFY(QFile::remove(s.storage + "/data/a.png"));
+
+        auto released = [&] {
+            if (s.server.Ctl("course/release").isEmpty())
+                return false;
+            for (int i = 0; i < 500 && !s.win->net->findChildren<QNetworkReply*>().isEmpty(); ++i)
+                QTest::qWait(20);
+            QTest::qWait(100);
+            return s.win->net->findChildren<QNetworkReply*>().isEmpty();
+        };
+        auto held = [&] {
+            for (int i = 0; i < 500 && s.server.Ctl("course/held") != "held 1\n"; ++i)
+                QTest::qWait(20);
+            return s.server.Ctl("course/held") == "held 1\n";
+        };
+
+        if (how == "load") {
+            QVERIFY(!s.server.Ctl("course/hold?kind=refresh").isEmpty());
+            s.win->Course(Lid(), Cid(), false);
+            QVERIFY(held());
+            s.Leave();
+            s.OpenOther();
+            QVERIFY(released());
+            QCOMPARE(s.win->lid, QByteArray::fromHex(otherLid));
+            QCOMPARE(s.win->side->course->document.summary.name, QString("Other Course"));
+            QCOMPARE(s.win->main->defaultPicture, QString("b.png"));
+            QVERIFY(s.win->courseOpen);
+            return;
+        }
+
+        QVERIFY(!s.server.Ctl("course/hold?kind=image").isEmpty());
+        s.win->Continue(Lid(), Cid());
+        QVERIFY(held());   // the page is up, its cover is on the way
+        QTRY_VERIFY(s.win->side->isEnabled() && s.win->side->course && s.win->side->course->isVisible());
+        if (how == "leave") {
+            s.Leave();
+            s.OpenOther();
+            QVERIFY(released());
+            QCOMPARE(s.win->current, nullptr);
+            QCOMPARE(s.win->main->defaultPicture, QString("b.png"));
+            QCOMPARE(s.win->lid, QByteArray::fromHex(otherLid));
+        } else {
+            s.win->Start(s.Row(0));
+            QCOMPARE(s.win->current, s.Row(0));
+            QVERIFY(released());
+            QCOMPARE(s.win->current, s.Row(0));
+            QCOMPARE(s.win->main->defaultPicture, QString("a.png"));   // its own cover still shows
+            s.win->Stop(false, false);
+        }
     }
 
     // Progress is kept by lesson id: after the server moves a done lesson into another

@@ -240,11 +240,14 @@ private slots:
         QTest::addColumn<QString>("runs");
         QTest::addColumn<QByteArray>("pairs");   // hex of the big-endian pairs; empty: no report
         QTest::newRow("5 s, jump, 8 s: one interval")
-            << "0-5,j1303-1311" << QByteArray("01050106");   // 260.6 -> 261, 262.2 -> 262
+            << "0-5,j303-311" << QByteArray("003d003e");   // 60.6 -> 61, 62.2 -> 62
         QTest::newRow("two long stretches in order") << "0-7,j40-52" << QByteArray("000000010008000a");
         QTest::newRow("exactly 6 s counts") << "j10-16" << QByteArray("00020003");
         QTest::newRow("backward jump ends a stretch") << "j100-110,j20-24" << QByteArray("00140016");
         QTest::newRow("nothing long enough: no report") << "0-5,j30-35" << QByteArray();
+        // The lesson is 600 s long: what a report says beyond it was not watched.
+        QTest::newRow("clipped to the lesson's length") << "j590-700" << QByteArray("00760078");
+        QTest::newRow("wholly beyond the length: no report") << "j650-700" << QByteArray();
     }
     void watchedIntervals()
     {

@@ -4,6 +4,7 @@
 #include "core/Launch.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QProcess>
@@ -213,6 +214,59 @@ private slots:
             QVERIFY(running->Held());
         }
         holder.unregisterService(service);
+    }
+
+    // A start that does not get the lock (a player holds it but not the bus name: its bus
+    // went away, or it runs without one) gives the name up again, so later starts never hand
+    // their files to a start that is about to end; a start that runs keeps it.
+    void nameOnlyWithTheLock()
+    {
+        QTemporaryDir library;
+        const QString folder = library.filePath(QStringLiteral("Orvaplayer"));
+        const QString service = Launch::ServiceName(folder);
+        auto running = std::make_unique<LibraryLock>(folder);
+        QVERIFY(running->Take(0));
+        QDBusConnection probe = bus->Connect(QStringLiteral("name-probe"));
+        {
+            Handover start(bus->Connect(QStringLiteral("name-start")), service);
+            LibraryLock mine(folder);
+            QCOMPARE(Launch::Begin(start, mine, QString(), 300, 300), Launch::Outcome::Running);
+            QVERIFY(!probe.interface()->isServiceRegistered(service).value());
+            // A later start, while this one still shows its notice, finds nobody to hand to.
+            Handover later(bus->Connect(QStringLiteral("name-later")), service);
+            QCOMPARE(later.Start(QStringLiteral("/srv/a.orvacourse"), 300), Handover::Route::First);
+        }
+        running.reset();
+        QTRY_VERIFY(!probe.interface()->isServiceRegistered(service).value());
+        Handover start(bus->Connect(QStringLiteral("name-runs")), service);
+        LibraryLock mine(folder);
+        QCOMPARE(Launch::Begin(start, mine, QString(), 300, 300), Launch::Outcome::Run);
+        QVERIFY(probe.interface()->isServiceRegistered(service).value());
+    }
+
+    // A request asked again with the same token (the first call timed out but still arrived)
+    // is acted on once; another token is another request; the plain call still works.
+    void repeatedCallActedOnOnce()
+    {
+        const QString service = Launch::ServiceName(QStringLiteral("/lib/once"));
+        Handover first(bus->Connect(QStringLiteral("once-first")), service);
+        QSignalSpy opened(&first, &Handover::Opened);
+        QCOMPARE(first.Start(QString()), Handover::Route::First);
+        QDBusConnection caller = bus->Connect(QStringLiteral("once-caller"));
+        auto call = [&](const QString& method, const QVariantList& args) {
+            QDBusMessage m = QDBusMessage::createMethodCall(service, QString::fromLatin1(Handover::ObjectPath),
+                                                            QString::fromLatin1(Handover::Interface), method);
+            m.setArguments(args);
+            return caller.call(m, QDBus::BlockWithGui, 5000).type() == QDBusMessage::ReplyMessage;
+        };
+        QVERIFY(call(QStringLiteral("OpenOnce"), {QStringLiteral("/srv/a.orvacourse"), QStringLiteral("t1")}));
+        QVERIFY(call(QStringLiteral("OpenOnce"), {QStringLiteral("/srv/a.orvacourse"), QStringLiteral("t1")}));
+        QVERIFY(call(QStringLiteral("OpenOnce"), {QStringLiteral("/srv/a.orvacourse"), QStringLiteral("t2")}));
+        QVERIFY(call(QStringLiteral("Open"), {QStringLiteral("/srv/b.orvacourse")}));
+        QTRY_COMPARE(opened.size(), 3);
+        QTest::qWait(100);
+        QCOMPARE(opened.size(), 3);
+        QCOMPARE(opened.at(2).at(0).toString(), QStringLiteral("/srv/b.orvacourse"));
     }
 
     // While one player holds the lock, a second lock on the same library fails and one on

@@ -7,6 +7,8 @@
 #include "lessons/ExamRules.h"
 
 #include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTranslator>
 #include <QtTest>
@@ -198,36 +200,49 @@ private slots:
     }
 
     // Ticking once a second, the first tick shows the full time again and the tick that
-    // shows "00:00:00" ends it; the deadline is on the wall clock, so a machine that slept
-    // past it ends the attempt at its first tick, and a clock set back adds nothing.
+    // shows "00:00:00" ends it. Time passed is the larger of the wall clock's and the
+    // monotonic timer's: a machine that slept past the limit (the wall clock saw it, the
+    // monotonic timer did not) ends at its first tick, and a wall clock set back refills
+    // nothing while the monotonic timer runs on.
     void attemptCountdown()
     {
         QCOMPARE(Clock(3661), QStringLiteral("01:01:01"));
         QCOMPARE(Clock(300), QStringLiteral("00:05:00"));
-        Countdown c(1000, 60);
+        Countdown c(1000, 50000, 60);
         bool ended = false;
         QStringList shown;
         for (int i = 1; i <= 60; ++i) {
-            shown << c.Tick(1000 + i, &ended);
+            shown << c.Tick(1000 + i, 50000 + i * 1000, &ended);
             QVERIFY2(!ended, qPrintable(shown.last()));
         }
         QCOMPARE(shown.first(), QStringLiteral("00:01:00"));
         QCOMPARE(shown.last(), QStringLiteral("00:00:01"));
-        QCOMPARE(c.Tick(1061, &ended), QStringLiteral("00:00:00"));
+        QCOMPARE(c.Tick(1061, 111000, &ended), QStringLiteral("00:00:00"));
         QVERIFY(ended);
-
-        Countdown slept(1000, 60);
-        QCOMPARE(slept.Tick(1001, &ended), QStringLiteral("00:01:00"));
-        QVERIFY(!ended);
-        QCOMPARE(slept.Tick(1030, &ended), QStringLiteral("00:00:31"));   // ticks missed while asleep
-        QCOMPARE(slept.Tick(4600, &ended), QStringLiteral("00:00:00"));   // woke an hour later
-        QVERIFY(ended);
-
-        Countdown setBack(1000, 60);
-        QCOMPARE(setBack.Tick(-5000, &ended), QStringLiteral("00:01:00"));
-        QVERIFY(!ended);
-        QCOMPARE(setBack.Tick(1061, &ended), QStringLiteral("00:00:00"));
-        QVERIFY(ended);
+    }
+    void clocksDisagree_data()
+    {
+        QTest::addColumn<qint64>("wall");        // seconds after the beginning, by the wall clock
+        QTest::addColumn<qint64>("monotonic");   // milliseconds after it, by the monotonic timer
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("both agree") << qint64(30) << qint64(30000) << "00:00:31" << false;
+        QTest::newRow("slept: wall ahead") << qint64(29) << qint64(2000) << "00:00:32" << false;
+        QTest::newRow("slept past the end") << qint64(3600) << qint64(2000) << "00:00:00" << true;
+        QTest::newRow("clock set back an hour") << qint64(-3570) << qint64(30000) << "00:00:31" << false;
+        QTest::newRow("clock set back, time up") << qint64(-3000) << qint64(61000) << "00:00:00" << true;
+        QTest::newRow("set back to before it began") << qint64(-1000000) << qint64(5400) << "00:00:56" << false;
+    }
+    void clocksDisagree()
+    {
+        QFETCH(qint64, wall);
+        QFETCH(qint64, monotonic);
+        QFETCH(QString, shown);
+        QFETCH(bool, ended);
+        Countdown c(1700000000, 123456, 60);
+        bool over = !ended;
+        QCOMPARE(c.Tick(1700000000 + wall, 123456 + monotonic, &over), shown);
+        QCOMPARE(over, ended);
     }
 
     void waitSpan_data()
@@ -275,6 +290,12 @@ private slots:
         const qint64 stamp = ServerWaitStamp(5000, 90061, 30);
         QCOMPARE(Remaining(stamp, 30, 5000), qint64(90061));
         QCOMPARE(Remaining(ServerWaitStamp(5000, 59, 0), 0, 5000), qint64(59));
+        // The longest a wait may still last: the exam's own or the server's, whichever is longer.
+        QCOMPARE(LongestWait(30, 0), qint64(1800));
+        QCOMPARE(LongestWait(30, 90061), qint64(90061));
+        QCOMPARE(LongestWait(0, 0), qint64(0));
+        QCOMPARE(LongestWait(-5, -7), qint64(0));
+        QCOMPARE(LongestWait(INT_MAX, 0), qint64(INT_MAX) * 60);
     }
 
     void minutesToSeconds()
@@ -425,6 +446,54 @@ private slots:
         QCOMPARE(SettleInterrupted(other), qint64(1700000900));
         QCOMPARE(FailedAt(other), qint64(1700000900));
         QCOMPARE(StartedAt(other), qint64(0));
+        TestStore::Close();
+    }
+
+    // The failure's time and the start's removal are one transaction: a write the store
+    // refuses leaves both as they were, and the error is handed back; the server's last wait
+    // is kept per exam.
+    void failureIsOneTransaction()
+    {
+        TestStore store;
+        QVERIFY(Database::Open());
+        const QByteArray exam = QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeee01");
+        QSqlError error;
+        // No start kept yet (and no table for it): the failure is written all the same.
+        QVERIFY(RecordFailure(exam, 1700000100, &error));
+        QCOMPARE(FailedAt(exam), qint64(1700000100));
+
+        QVERIFY(SetStartedAt(exam, 1700000200));
+        QVERIFY(RecordFailure(exam, 1700000300, &error));
+        QCOMPARE(FailedAt(exam), qint64(1700000300));
+        QCOMPARE(StartedAt(exam), qint64(0));
+
+        // The store refuses the failure's row: the start stays, the old failure too.
+        QVERIFY(SetStartedAt(exam, 1700000400));
+        QSqlQuery refuse;
+        QVERIFY(refuse.exec("CREATE TRIGGER refuse BEFORE INSERT ON metas BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        QVERIFY(!RecordFailure(exam, 1700000500, &error));
+        QVERIFY(error.isValid());
+        QVERIFY2(error.text().contains("disk full"), qPrintable(error.text()));
+        QCOMPARE(StartedAt(exam), qint64(1700000400));
+        QCOMPARE(FailedAt(exam), qint64(1700000300));
+        QVERIFY(refuse.exec("DROP TRIGGER refuse"));
+
+        // The start's removal refused: the failure's row is rolled back with it.
+        QVERIFY(refuse.exec("CREATE TRIGGER refuse BEFORE DELETE ON examstarts BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        QVERIFY(!RecordFailure(exam, 1700000600, &error));
+        QCOMPARE(StartedAt(exam), qint64(1700000400));
+        QCOMPARE(FailedAt(exam), qint64(1700000300));
+        QVERIFY(refuse.exec("DROP TRIGGER refuse"));
+        QVERIFY(QSqlDatabase::database().transaction());   // no transaction was left open
+        QVERIFY(QSqlDatabase::database().rollback());
+
+        const QByteArray other = QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeee02");
+        QCOMPARE(ServerWaitOf(exam), 0);
+        QVERIFY(SetServerWait(exam, 90061));
+        QVERIFY(SetServerWait(other, 5));
+        QVERIFY(SetServerWait(exam, 7200));
+        QCOMPARE(ServerWaitOf(exam), 7200);
+        QCOMPARE(ServerWaitOf(other), 5);
         TestStore::Close();
     }
 };

@@ -21,6 +21,7 @@
 #include "library/WSide.h"
 #include "ui/BButton.h"
 #include "player/MError.h"
+#include "ui/WDialog.h"
 #include "ui/WLoad.h"
 #include "player/WMain.h"
 
@@ -127,6 +128,7 @@ class TestMExam : public QObject {
         std::unique_ptr<WinFixture<>> f;
         Win* win = nullptr;
         qint64 clock = 1700000000;
+        qint64 mono = 0;   // the monotonic timer, milliseconds
 
         // ctl: control commands given before the window starts; ltr: the interface direction.
         bool Make(const QTemporaryDir& tls, const QStringList& extra = {}, const QStringList& ctl = {}, bool ltr = true)
@@ -163,6 +165,7 @@ class TestMExam : public QObject {
         {
             win = f->win.get();
             win->exam->now = [this] { return clock; };
+            win->exam->monotonic = [this] { return mono; };
             win->exam->random = [] { return quint32(0); };   // positions (1, 2, 3, 0)
             win->exam->tickMs = 24 * 3600 * 1000;             // the test ticks the clocks itself
             win->side->Home();
@@ -645,6 +648,139 @@ private slots:
         QVERIFY(!exam->running);
         QVERIFY(m->timeOver->isVisible());
         QCOMPARE(m->result->text(), ExamRules::ResultText(false, 1, 4));
+    }
+
+    // The wall clock set back during an attempt gives no time back: the monotonic timer
+    // keeps counting, and the attempt ends when it says the limit is reached.
+    void clockSetBackGivesNoTime()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        s.clock += 30;
+        s.mono += 30000;
+        m->Tick();
+        QCOMPARE(m->timer->text(), QStringLiteral("00:00:31"));
+        s.clock -= 3600;   // the learner sets the clock back an hour
+        s.mono += 1000;
+        m->Tick();
+        QCOMPARE(m->timer->text(), QStringLiteral("00:00:30"));
+        s.mono += 30000;
+        m->Tick();
+        QVERIFY(!exam->running);
+        QVERIFY(m->timeOver->isVisible());
+    }
+
+    // A server's wait of zero or less lets the attempt begin; nothing is stored as a wait.
+    // The reference server sends only digits, so the negative answers come through the
+    // screen's check hook, as the window hands them over (ExamRules::ServerWait reads the
+    // header's sign).
+    void serverWaitOfNoneBegins_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("zero from the server") << true << 0;
+        QTest::newRow("negative") << false << -5;
+        QTest::newRow("most negative") << false << int(INT_MIN);
+    }
+    void serverWaitOfNoneBegins()
+    {
+        QFETCH(bool, server);
+        QFETCH(int, wait);
+        Scene s;
+        QVERIFY(s.Make(tls));
+        if (server)
+            QVERIFY(!s.server.Ctl("exam?wait=" + QString::number(wait)).isEmpty());
+        else
+            s.Screen()->check = [wait](const QByteArray&, std::function<void(int, int)> done) { done(0, wait); };
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m->startButton->busy, 10000);
+        if (server)
+            QCOMPARE(s.server.Log(" exam lid=").size(), 1);
+        QVERIFY(exam->running);
+        QVERIFY(m->block->isVisible());
+        QVERIFY(m->waiting->isHidden());
+        QCOMPARE(ExamRules::FailedAt(exam->mid), qint64(0));
+        s.Click(m->endButton);
+    }
+
+    // A failure written while the clock ran years ahead does not make the learner wait for
+    // years once the clock is right: the wait lasts at most the exam's own wait, or the
+    // server's last wait when that is longer, from now, and goes on from there.
+    void retakeWaitClampedFromNow_data()
+    {
+        QTest::addColumn<int>("serverWait");   // 0: the exam's own 30 minutes
+        QTest::addColumn<int>("longest");
+        QTest::newRow("exam's own wait") << 0 << 1800;
+        QTest::newRow("server's longer wait") << 7200 << 7200;
+        QTest::newRow("server's shorter wait") << 60 << 1800;
+    }
+    void retakeWaitClampedFromNow()
+    {
+        QFETCH(int, serverWait);
+        QFETCH(int, longest);
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* exam = s.Row<WExam>(Online);
+        if (serverWait) {
+            QVERIFY(!s.server.Ctl("exam?wait=" + QString::number(serverWait)).isEmpty());
+            s.win->Start(exam);
+            s.Click(s.Screen()->startButton);
+            QTRY_VERIFY_WITH_TIMEOUT(s.Screen()->waiting->isVisible(), 10000);
+            s.win->Stop(false, false);
+        }
+        // A failed attempt ten years ahead (the clock was wrong), and the clock put right.
+        QVERIFY(ExamRules::SetFailedAt(exam->mid, s.clock + 10LL * 365 * 86400));
+        s.Restart();
+        exam = s.Row<WExam>(Online);
+        MExam* m = s.Screen();
+        s.win->Start(exam);
+        QVERIFY(m->waiting->isVisible());
+        QCOMPARE(m->waiting->text(), ExamRules::WaitText(longest));
+        // The clamp is kept: shown again later, the wait has gone on, not started over.
+        s.clock += 100;
+        s.Restart();
+        s.win->Start(s.Row<WExam>(Online));
+        QCOMPARE(s.Screen()->waiting->text(), ExamRules::WaitText(longest - 100));
+    }
+
+    // The failed attempt's time and the removal of its kept start are written together: when
+    // the store refuses, the error is shown, the start stays, and the next showing still
+    // counts the attempt as failed at its start.
+    void failedWriteKeepsTheStart()
+    {
+        Scene s;
+        QVERIFY(s.Make(tls));
+        auto* exam = s.Row<WExam>(Online);
+        s.win->Start(exam);
+        MExam* m = s.Screen();
+        s.Click(m->startButton);
+        QTRY_VERIFY_WITH_TIMEOUT(exam->running, 10000);
+        const qint64 began = s.clock;
+        const QByteArray mid = exam->mid;
+        QSqlQuery refuse;
+        QVERIFY(refuse.exec("CREATE TRIGGER refuse BEFORE INSERT ON metas BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        s.clock += 20;
+        s.Click(m->endButton);
+        QVERIFY(!exam->running);
+        QTRY_VERIFY(!s.win->findChildren<WDialog*>().isEmpty());
+        QCOMPARE(ExamRules::StartedAt(exam->mid), began);
+        QCOMPARE(ExamRules::FailedAt(exam->mid), qint64(0));
+        QVERIFY(m->startButton->isHidden());   // the wait is still shown for this run
+        QVERIFY(refuse.exec("DROP TRIGGER refuse"));
+
+        s.clock += 100;
+        s.Restart();
+        s.win->Start(s.Row<WExam>(Online));
+        QCOMPARE(s.Screen()->waiting->text(), ExamRules::WaitText(1800 - 120));
+        QCOMPARE(ExamRules::FailedAt(mid), began);
     }
 
     // An offline exam without a time limit: no check, no countdown; a failure uploads nothing

@@ -80,6 +80,11 @@ private slots:
         QTest::newRow("end of course") << "S v S v" << 1 << QSet<int>{} << S::End << "";
         QTest::newRow("only hidden after") << "v h h" << 0 << QSet<int>{} << S::End << "";
         QTest::newRow("exam passed, end") << "v x p" << 0 << QSet<int>{} << S::End << "";
+        // The gate lies before the lesson that ended: the next lesson behind it still stops
+        // at it until it is passed, however the learner got past it.
+        QTest::newRow("gate before the starting item") << "X v v" << 1 << QSet<int>{} << S::Exam << "X1";
+        QTest::newRow("gate before, passed on the page") << "X v v" << 1 << QSet<int>{0} << S::Play << "v3";
+        QTest::newRow("gate before, stored as passed") << "X p v v" << 1 << QSet<int>{} << S::Play << "v4";
     }
     void nextItem()
     {
@@ -94,17 +99,6 @@ private slots:
         });
         QCOMPARE(next.step, step);
         QCOMPARE(next.index < 0 ? QString() : d.items[next.index].name, name);
-    }
-
-    void gatedLessonWhoseExamIsNotPassedStops()
-    {
-        // The gate (index 1) was passed when the document was stored but the page now says
-        // otherwise (a stale document): the lesson behind it stops the chain at the gate.
-        const CourseDocument d = Doc("v X p v");
-        int asked = 0;
-        const PlayOn::Next next = PlayOn::After(d, 0, [&](int i) { return i == 1 && asked++ == 0; });
-        QCOMPARE(next.step, PlayOn::Step::Exam);
-        QCOMPARE(next.index, 1);
     }
 
     void merge_data()

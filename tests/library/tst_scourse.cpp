@@ -17,7 +17,11 @@
 #include <QMenu>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
 #include <QWidgetAction>
 
 #include <sys/stat.h>
@@ -824,6 +828,40 @@ private slots:
         QVERIFY(p.page->Rows()[0]->isHidden());
         p.page->Search("only");
         QVERIFY(!p.page->Rows()[0]->isHidden());
+    }
+
+    // Replacing the page, or closing it, never waits for the old page's search texts: the
+    // job made for the first course is held up until the second course is shown (and the
+    // page deleted), and it lets go by itself only after a long while, which the test sees.
+    void oldSearchJobIsNotWaitedFor()
+    {
+        struct Gate {
+            QSemaphore open;
+            std::atomic<bool> waitedOut{false};
+        };
+        auto gate = std::make_shared<Gate>();
+        Page p(Array(Searchable));
+        auto held = [gate](const CourseDocument& doc) {
+            if (!gate->open.tryAcquire(1, 20000))
+                gate->waitedOut = true;
+            return ContentIndex(doc);
+        };
+        p.page->makeIndex = held;
+        p.f.win->side->ShowCourse(QDir(p.folder.path()), QJsonObject{{"name", "First"}}, Array(Searchable), {});
+        p.page->makeIndex = [](const CourseDocument& doc) { return ContentIndex(doc); };
+        p.f.win->side->ShowCourse(QDir(p.folder.path()), QJsonObject{{"name", "Other"}},
+                                  Array(R"([{"type":"txt","stat":1,"name":"Only"}])"), {});
+        QVERIFY(!gate->waitedOut);
+        p.page->Search("only");
+        QVERIFY(!p.page->Rows()[0]->isHidden());
+
+        // Closing: the page goes while its job is still held up.
+        p.page->makeIndex = held;
+        p.f.win->side->ShowCourse(QDir(p.folder.path()), QJsonObject{{"name", "Third"}}, Array(Searchable), {});
+        delete p.f.win->side->course;
+        p.f.win->side->course = nullptr;
+        QVERIFY(!gate->waitedOut);
+        gate->open.release(2);
     }
 };
 

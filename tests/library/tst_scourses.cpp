@@ -8,6 +8,9 @@
 #include "library/SAdd.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
+#include "library/WSegment.h"
+#include "library/CourseDocument.h"
+#include "library/CourseStore.h"
 #include "library/WSPane.h"
 #include "ui/BButton.h"
 #include "ui/WLoad.h"
@@ -23,6 +26,9 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -74,6 +80,62 @@ class TestSCourses : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { LoadResources(); }
+
+    // The list reads each course's kept summary, not its document: a summary made from the
+    // document stored now is shown as it is (here one that says more than the document, which
+    // only the summary can), with its lesson to continue; a course without one has its
+    // document read once and its summary kept; a newer document makes the summary stale.
+    void summaryKeptAndRead()
+    {
+        List l;
+        const QByteArray three = R"([{"type":"vid","stat":1,"cdn":[1],"_id":"000000000000000000000001","name":"One","time":60000},
+            {"type":"vid","stat":1,"cdn":[1],"_id":"000000000000000000000002","name":"50%2 off %1","time":60000},
+            {"type":"txt","stat":1,"_id":"000000000000000000000003","name":"Three"}])";
+        AddCourse(1, "Kept", l.Path(1), three, 5);
+        l.side->Home();
+        WCourse* c = l.Entry("kept");
+        QVERIFY(c);
+        QCOMPARE(c->tally->text(), WSegment::TallyText(0, 3));
+        QVERIFY(c->resume->isHidden());
+        QCOMPARE(Rows("SELECT done, total, sync, last FROM summaries"), QStringList{"0|3|1|"});
+
+        CourseStore::Summary kept;
+        kept.sync = 1;
+        kept.done = 7;
+        kept.total = 9;
+        kept.last = QByteArray::fromHex("000000000000000000000002");
+        kept.number = 2;
+        kept.name = "50%2 off %1";
+        QCOMPARE(CourseStore::StoreSummary(Key(1), Key(101), kept).type(), QSqlError::NoError);
+        l.side->Home();
+        c = l.Entry("kept");
+        QCOMPARE(c->tally->text(), WSegment::TallyText(7, 9));
+        QVERIFY(c->resume->isVisibleTo(c));
+        QVERIFY2(c->resume->text().contains("2. 50%2 off %1"), qPrintable(c->resume->text()));
+
+        // A refreshed document (another stamp): the summary is made from it again.
+        const QByteArray info = QJsonDocument(QJsonObject{{"name", "Kept"}}).toJson(QJsonDocument::Compact);
+        QCOMPARE(CourseStore::StoreDocument(Key(1), Key(101), info, three, 2).type(), QSqlError::NoError);
+        QCOMPARE(CourseStore::StoreLast(Key(1), Key(101), QByteArray::fromHex("000000000000000000000003")).type(),
+                 QSqlError::NoError);
+        l.side->Home();
+        c = l.Entry("kept");
+        QCOMPARE(c->tally->text(), WSegment::TallyText(0, 3));
+        QVERIFY2(c->resume->text().contains("3. Three"), qPrintable(c->resume->text()));
+        QCOMPARE(Rows("SELECT done, total, sync, number, name FROM summaries"), QStringList{"0|3|2|3|Three"});
+
+        // What Summarize counts: done as the progress says, and only a last lesson the
+        // document holds.
+        const CourseDocument doc = CourseDocument::Read(info, three, QByteArray("{}"));
+        Progress::Lessons progress;
+        progress[QByteArray::fromHex("000000000000000000000001")].watched = {{0, 60}};
+        progress[QByteArray::fromHex("000000000000000000000003")].opened = true;
+        const CourseStore::Summary made =
+            CourseStore::Summarize(doc, progress, [](int) { return false; }, QByteArray::fromHex("0000000000000000000000ff"), 2);
+        QCOMPARE(made.done, 2);
+        QCOMPARE(made.total, 3);
+        QVERIFY(made.last.isEmpty());
+    }
 
     // Most recently opened first; courses never opened after all others.
     void order()
