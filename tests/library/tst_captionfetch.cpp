@@ -324,4 +324,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCaptions)
-#include "tst_captions.moc"
+#include "tst_captionfetch.moc"
