@@ -14,7 +14,8 @@
 //  - Start, Download, Stop and the reply handlers run on the fetch thread.
 //  - The playback (decoder thread) resets the fields below and queues Start before a
 //    fetch, queues Stop at its end and polls `active` until the fetch has stopped.
-//  - contentPath is set by the window (GUI thread) while no playback runs.
+//  - contentPath is set by the playback (decoder thread) from its start request, before it
+//    queues Start; the fetch thread reads it only in Start and after.
 // Locks: `fileLock` makes each position-then-write here and each position-then-read of the
 // byte source (decoder thread) one step; it is never held while the Player's mutex is.
 // The status text has a lock of its own.
