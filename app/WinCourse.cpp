@@ -131,7 +131,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
 
         decoder->courseDir = folder.absolutePath();
         exam->dir = QDir(folder.filePath(QStringLiteral("data")));
-        decoder->downloader()->contentPath =
+        decoder->contentPath =
             CourseServer::ContentPath(record.cdomain.isEmpty() ? App::ContentDomain() : record.cdomain,
                                       lid, record.cpath, cid);
 

@@ -15,10 +15,16 @@ function(orva_add_test name)
   if(ORVA_SANITIZE)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")   # instrumented code runs two to three times slower
   endif()
+  if(ORVA_TSAN)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 5")   # and under ThreadSanitizer five to fifteen times
+  endif()
   # Every main window asks the course server for updates and sends stored reports when it
   # starts: tests point the course server at a closed local port, so nothing leaves the machine
   # unless a test starts its own server and points the player there.
   set(env QT_QPA_PLATFORM=offscreen ORVA_COURSE_HOST=127.0.0.1:1 ${T_ENV})
+  if(ORVA_TSAN)
+    list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tsan.supp halt_on_error=0 second_deadlock_stack=1")
+  endif()
   if(ORVA_SANITIZE AND "QT_QPA_PLATFORM=xcb" IN_LIST T_ENV)
     # Mesa unloads its software driver before the leak check runs, and the blocks that the
     # driver's globals still point to then look leaked. Loaded up front, the driver stays.

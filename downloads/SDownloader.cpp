@@ -32,7 +32,6 @@ SDownloader::SDownloader(Report report) : report(std::move(report))
     thread->start(QThread::InheritPriority);
     QMetaObject::invokeMethod(this, [this] {
         net = new QNetworkAccessManager(this);
-        net->setTransferTimeout(30000);
         net->setAutoDeleteReplies(true);
         file = new QFile(this);
     }, Qt::QueuedConnection);
@@ -128,6 +127,7 @@ void SDownloader::Download(int f_, int n_, int r_)
     r = r_;
     gained = false;
     ranged = false;
+    refused = false;
     // The file was deleted during the pause before this request: what arrives would go into
     // a file nobody sees.
     if (Removed()) {
@@ -135,7 +135,9 @@ void SDownloader::Download(int f_, int n_, int r_)
         return;
     }
     const QString url = Transfer::Url(urlTemplate, f, n, r, file->pos());
-    reply = net->get(QNetworkRequest(QUrl(url)));
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(transferTimeoutMs);
+    reply = net->get(request);
     // The network thread stops reading once this much waits here, so memory stays flat
     // whatever the file's size when the disk is slower than the network.
     reply->setReadBufferSize(kReadBuffer);
@@ -158,15 +160,24 @@ void SDownloader::OnReadyRead()
         current->skip(current->bytesAvailable());
         return;
     }
-    // A byte-range answer counts only when it starts where the request asked; any other
-    // range fails the request, which is then retried like a transport failure. The answer's
-    // status and headers do not change during the body, so the first block decides.
+    // An answer is written only when it fits the file from where the request asked
+    // (media/RangeAnswer.h): a 200 from N > 0 with exactly the rest, a 206 from N that states
+    // the file's size. Any other is refused: nothing is written and the request counts as a
+    // round without progress. The answer's status and headers do not change during the body,
+    // so the first block decides.
     if (!ranged) {
-        if (!RangeAnswer::FromOffset(*reply)) {
+        if (RangeAnswer::Judge(*reply, total) == RangeAnswer::Verdict::Refused) {
+            refused = true;
             reply->abort();
             return;
         }
         ranged = true;
+    }
+    // The file may be deleted at any moment (the user deletes the lesson's files): what
+    // arrives then would go into a file nobody sees, so the transfer ends at once.
+    if (Removed()) {
+        reply->abort();
+        return;
     }
     // Nothing beyond the expected total is written: a longer body is cut there and the
     // request ends, as the file is complete. What is waiting goes to the file through one
@@ -220,14 +231,34 @@ void SDownloader::OnFinished()
     // An answer that ends well but brings nothing (the server has no more of the file) is
     // retried like a failure, after the pause, instead of being asked for again at once.
     const bool empty = !failed && !gained && status > 0 && status < 300;
-    if ((failed || empty) && run && !full) {
+    // A byte range that ended before the file's end: on from there at once.
+    if (!failed && gained && status == 206 && run && !full && file->pos() < total && !Removed()) {
+        Download(f, n, r);
+        return;
+    }
+    // A failed write (the disk is full) ends the item with its write error; a file deleted
+    // under the transfer ends it too (End reports it as not fetched).
+    if (code == 3 || Removed()) {
+        End();
+        return;
+    }
+    if (status == 416 && run && !full) {
+        // Range Not Satisfiable: the server holds nothing from here on.
+        code = kNoProgress;
+        End();
+        return;
+    }
+    const bool transient = status == 502 || status == 503 || status == 504;
+    if ((failed || empty || transient) && run && !full) {
         if (status >= 300 && status <= 399) {
             if (!NoProgress(status)) {
                 Download(f, status - 300, 0);
                 return;
             }
-        } else if (status < 300) {
-            if (!empty || !NoProgress(status)) {
+        } else if (status < 300 || transient) {
+            // Transport failures are retried without limit; an answer refused as not fitting
+            // the file, an empty one and an overloaded server's are rounds without progress.
+            if (!(empty || refused || transient) || !NoProgress(status)) {
                 retryWait(run);
                 if (run) {
                     Download(f, n, r + 1);

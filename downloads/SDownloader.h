@@ -16,12 +16,20 @@
 // as detail); 4 the server answers without sending the rest of the file (kNoProgress below);
 // otherwise the HTTP status (above 400) that ended the transfer.
 //
+// Answers that fit. A body is written only when it is the file from the offset asked for
+// (media/RangeAnswer.h): a 200 from N > 0 must carry exactly the rest of the file, a 206
+// must start at N and state the file's size; a 206 that ends before the file's end is
+// continued from its end at once. Any other body is refused unwritten (the request is
+// aborted). A 416 (the server holds nothing from N on) ends the transfer with code 4.
+//
 // Answers that bring no byte: a server that answers but never sends the rest (it holds a
-// shorter file than the course document says, it keeps naming a server by 3xx, or it keeps
-// refusing the request with 400) must not be asked again at once, for ever. Such an answer
-// (a 2xx that ends without a byte, a 3xx, a 400) is a round without progress:
-// - an empty 2xx is retried like a transport failure: after the pause, from the same place,
-//   with the next retry count (so the scheme alternates);
+// shorter file than the course document says, it keeps naming a server by 3xx, it keeps
+// refusing the request with 400, it is overloaded, or its answers do not fit the file) must
+// not be asked again at once, for ever. Such an answer (a 2xx that ends without a byte, a
+// refused one, a 3xx, a 400, a 502, 503 or 504) is a round without progress:
+// - an empty or refused 2xx and a 502, 503 or 504 are retried like a transport failure:
+//   after the pause, from the same place, with the next retry count (so the scheme
+//   alternates);
 // - a 3xx still moves to the server it names at once (so a chain of them is bounded by the
 //   cap below);
 // - a 400 still empties the file and starts again from its beginning at once, unless the
@@ -30,12 +38,14 @@
 //   the item out of the queue until the user resets the errors.
 // Transport failures (no answer, a dropped connection, a time-out) are not counted: they are
 // retried without limit, as a night without network would otherwise fail the whole queue.
-// Any byte written starts the count again.
+// Any byte written starts the count again. A failed write (the disk is full) ends the
+// transfer with code 3 at once.
 //
 // The file may be deleted while it is being fetched (the user deletes the lesson's file or
 // the course's files). A transfer checks that its open file is still the one at its path
-// before each request and before it reports the file complete; a file that is gone ends the
-// transfer with code -1 and progress 0, so the item is never taken for complete.
+// before each request, at every block it writes and before it reports the file complete; a
+// file that is gone ends the transfer with code -1 and progress 0, so the item is never taken
+// for complete.
 #pragma once
 #include <QObject>
 #include <QString>
@@ -75,6 +85,9 @@ public:
     // The pause before a retry after a failure: by default up to 150 sleeps of 100 ms, ending
     // early once `run` is cleared. Tests put in a shorter one. Runs on the download thread.
     std::function<void(const std::atomic<bool>& run)> retryWait;
+    // The transfer time-out of each request: a request that receives no byte for this long
+    // fails (ms). Tests put in a shorter one; set before Start.
+    std::atomic<int> transferTimeoutMs{30000};
     // Free bytes on the volume of the path, or -1 when the volume's information is not valid
     // (which does not block the transfer). Tests put in their own figure.
     std::function<qint64(const QString& path)> freeSpace;
@@ -113,7 +126,8 @@ private:
     int firstHost = 0;         // the content host asked first for this transfer
     bool full = false;         // the file reached `total`: what else arrives is not written
     bool gained = false;       // the open request wrote at least one byte
-    bool ranged = false;       // the open request's answer starts where it asked
+    bool ranged = false;       // the open request's answer fits the file where it asked
+    bool refused = false;      // the open request's answer did not fit, and was aborted
     int idle = 0;              // answers in a row that brought no byte
     int idleStatus = 0;        // the status of the last of them
     QString path;              // the file's path, to tell a deleted file

@@ -37,8 +37,8 @@ int Decoder::Start(WMedia* item, const LessonMedia& media, int s0)
     const int id = ++lastStart;
     QMetaObject::invokeMethod(
         this,
-        [this, id, item, media, s0] {
-            START(id, item, media, s0);
+        [this, id, item, media, s0, dir = courseDir, path = contentPath] {
+            START(id, item, media, s0, dir, path);
             --pendingStarts;
         },
         Qt::QueuedConnection);

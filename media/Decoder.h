@@ -112,7 +112,8 @@ public:
     ~Decoder() override;   // Shutdown()
 
     // GUI thread.
-    // Counts the start, queues START with a copy of the media description and returns the
+    // Counts the start, queues START with a copy of the media description, the course folder
+    // and the content path (courseDir and contentPath as they are now) and returns the
     // playback's number, which all its reports carry.
     int Start(WMedia* item, const LessonMedia& media, int s0);
     // Ends every playback started so far, running or queued, at its next check; no Error is
@@ -132,7 +133,9 @@ public:
     void Shutdown();
 
     // Decoder thread: one whole playback, number `id`.
-    void START(int id, WMedia* item, const LessonMedia& media, int s0);
+    // dir: the course folder; contentPath: its content servers' path (Downloader).
+    void START(int id, WMedia* item, const LessonMedia& media, int s0, const QString& dir,
+               const QString& contentPath);
     // Decoder and Player threads: the running playback is to end.
     bool Stopping() const { return quitting || playback <= stoppedUpTo; }
     // Any thread: ends playback `id` and every one before it (not those started after it).
@@ -171,7 +174,11 @@ public:
     std::atomic<int> targetWidth{0};         // player screen in device pixels
     std::atomic<int> targetHeight{0};
     std::atomic<bool> scalePending{false};
-    QString courseDir;                       // GUI thread, before Start
+    // The course the next Start plays from: its folder and its content servers' path. GUI
+    // thread only: Start hands copies to the playback, so a course change while a playback
+    // runs touches nothing the engine reads.
+    QString courseDir;
+    QString contentPath;
 
     // State the window may read.
     std::atomic<bool> opened{false};         // container open, streams set up
@@ -218,6 +225,10 @@ private:
     struct LinkNow;
     LinkNow LinkState(int position);
     // Throws (or records, inside FFmpeg) the change of file that the link asks for, if any.
+    // Where a change of file goes on: a pending (or just done) seek's target, else `position`.
+    int SwitchSecond(int position) const;
+    // The second the first file opens at, by the resume rule, before its index is read.
+    int OpeningSecond() const;
     bool SwitchDue(int position, double normalWait, EX& out);
     int QualityVariant(const LessonMedia& media, int position) const;
     int ScanSeconds(qint64 held);            // seconds present with `held` bytes; dlLock held
@@ -257,6 +268,7 @@ private:
 
     // The running playback's lesson and file (decoder thread).
     LessonMedia lesson;
+    QString playDir;                         // the running playback's course folder
     int variantNow = 0;
     bool switched = false;                   // this playback changed files already
     bool afterPicture = false;               //   and did so after its first picture
@@ -264,8 +276,8 @@ private:
     qint64 heldAtOpen = 0;                   // bytes present when the file was opened
     int switchTo = 0;                        // the change of file a kSwitch EX asks for
     int switchPos = 0;
-    bool keepPaused = false;
-    int startSecond = 0;                     // where the open playback was asked to start                 // the change of file found the playback paused
+    bool keepPaused = false;                 // the change of file found the playback paused
+    int startSecond = 0;                     // where the open playback was asked to start
     int serverCount = 1;                     // servers the fetch was given
     qint64 decodeNs = 0;                     // time spent decoding video in this file
     int decodedFrames = 0;                   //   and the frames it gave

@@ -56,9 +56,14 @@ int ResumeSecond(int availableSec, int durationSec, int s0)
     return availableSec > s0 && durationSec - s0 >= 31 ? s0 : 0;
 }
 
-void Decoder::START(int id, WMedia* item, const LessonMedia& media, int s0)
+void Decoder::START(int id, WMedia* item, const LessonMedia& media, int s0, const QString& dir,
+                    const QString& contentPath)
 {
     playback = id;
+    playDir = dir;
+    // No fetch runs between playbacks, and the fetch thread reads the path only in a Start
+    // queued after this.
+    downloader_->contentPath = contentPath;
     // Stopped while it waited behind the previous playback: nothing is opened or reported.
     if (!Stopping()) {
         {
@@ -106,7 +111,7 @@ Decoder::Stats Decoder::GetStats() const
 
 int Decoder::QualityVariant(const LessonMedia& media, int position) const
 {
-    const QDir dir(courseDir);
+    const QDir dir(playDir);
     LinkPlan::VariantState v;
     v.quality = QualitySetting();
     v.hasLow = media.size[1] != 0 && !LowMissing().contains(media.id);
@@ -125,6 +130,25 @@ int Decoder::QualityVariant(const LessonMedia& media, int position) const
     return LinkPlan::ChooseVariant(v);
 }
 
+int Decoder::SwitchSecond(int position) const
+{
+    // A seek the user asked for and that is not done yet, or done with nothing decoded since,
+    // is where the playback is: the other file goes on there, and the seek is not lost.
+    if (seekPending.load(std::memory_order_acquire) || jumped)
+        return seekTarget;
+    return position;
+}
+
+int Decoder::OpeningSecond() const
+{
+    // While the first file opens its index is not read yet: the part present is taken as
+    // spread evenly over the lesson, and the resume rule decides as it will once it is open.
+    if (switched || lesson.lengthSec <= 0 || mediaSize <= 0)
+        return startSecond;
+    const int present = int(double(heldAtOpen) / double(mediaSize) * lesson.lengthSec);
+    return ResumeSecond(present, int(lesson.lengthSec), startSecond);
+}
+
 bool Decoder::SwitchDue(int position, double normalWait, EX& out)
 {
     Downloader& dl = *downloader_;
@@ -135,7 +159,7 @@ bool Decoder::SwitchDue(int position, double normalWait, EX& out)
         dl.notFound >= 2 * std::max(1, serverCount)) {
         LowMissing().insert(lesson.id);
         switchTo = 0;
-        switchPos = position;
+        switchPos = SwitchSecond(position);
         out = EX(EX::kSwitch);
         return true;
     }
@@ -145,38 +169,30 @@ bool Decoder::SwitchDue(int position, double normalWait, EX& out)
     const LinkRate& link = LinkRate::For(dl.contentPath);
     const qint64 now = LinkRate::Now();
     // Before the first picture the normal file's first blocks decide (their throughput, the
-    // probe), so a slow link goes to the low file within half a second instead of after the
-    // estimate settles, and a link that carries the normal file is not taken for a slower
-    // one while the window still counts the wait for the server's answer. Once a picture
-    // showed, only a settled estimate may change the file.
-    const double probe = gatePassed ? -1 : link.Probe(now);
-    double bps;
-    if (probe < 0) {
-        if (!link.Settled(now) || normalWait < 0)
-            return false;
-        bps = link.BytesPerSec(now);
-    } else {
-        bps = probe;
-        const double duration = durationSec > 0 ? durationSec.load() : lesson.lengthSec;
-        normalWait = LinkPlan::PlayThroughWait(dl.bytesHeld, mediaSize, position, duration, rate, bps);
-        if (normalWait < 0)
-            return false;
-    }
+    // probe), so a slow link goes to the low file about a second after the first block
+    // instead of after the estimate settles, and a link that carries the normal file is not
+    // taken for a slower one while the window still counts the wait for the server's answer
+    // or the connection's slow start. Once a picture showed, only a settled estimate may
+    // change the file.
+    LinkPlan::LinkReading reading;
+    reading.probe = gatePassed ? -1 : link.Probe(now);
+    reading.probing = !gatePassed && link.Probing(now);
+    reading.settled = link.Settled(now);
+    reading.estimate = link.BytesPerSec(now);
     LinkPlan::VariantState v;
     v.quality = LinkPlan::Quality::Auto;
     v.hasLow = true;
     v.normalHeld = dl.bytesHeld;
     v.normalSize = mediaSize;
-    v.lowHeld = QFileInfo(QDir(courseDir).filePath(LessonFileName(lesson.id, true))).size();
+    v.lowHeld = QFileInfo(QDir(playDir).filePath(LessonFileName(lesson.id, true))).size();
     v.lowSize = lesson.size[1];
     v.position = position;
     v.duration = durationSec > 0 ? durationSec.load() : lesson.lengthSec;
     v.speed = rate;
-    v.bytesPerSec = bps;
-    if (!LinkPlan::SwitchToLow(v, normalWait))
+    if (!LinkPlan::SwitchNow(v, reading, normalWait))
         return false;
     switchTo = 1;
-    switchPos = position;
+    switchPos = SwitchSecond(position);
     out = EX(EX::kSwitch);
     return true;
 }
@@ -307,7 +323,7 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0, bool switchin
     Downloader& dl = *downloader_;
     {
         QMutexLocker lock(&dl.fileLock);
-        file.setFileName(QDir(courseDir).filePath(name));
+        file.setFileName(QDir(playDir).filePath(name));
         if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             throw EX(11, file.error());
     }
@@ -414,6 +430,10 @@ void Decoder::Open(WMedia* item, const LessonMedia& media, int s0, bool switchin
     // 10. Resume where the lesson was left (decided above).
     DlTimeEmit();
     seekTarget = start;
+    // The other file after a change goes on from the key frame at or before the position, so
+    // nothing between is skipped.
+    if (switching)
+        seekMode = AVSEEK_FLAG_BACKWARD;
     if (start != 0)
         seekPending.store(true, std::memory_order_release);
 }
@@ -506,7 +526,9 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
         const qint64 a0 = dl.bytesHeld;
         const qint64 bound = ReadAheadBound(pos, a0);
         const qint64 need = gatePassed ? bound - a0 : std::max<qint64>(0, pos - a0) + 1;
-        const int position = std::max(lastSecond, 0);
+        // Right after a seek the playback is at the seek's target, not where decoding was.
+        const int position = seekPending.load(std::memory_order_acquire) || jumped ? seekTarget.load()
+                                                                                  : std::max(lastSecond, 0);
         if (gatePassed) {
             // Playback caught up with the fetch: when the link cannot carry the normal file,
             // go on in the low-complexity one before the picture stops.
@@ -552,7 +574,7 @@ int Decoder::ReadBytes(uint8_t* buf, int size)
                 // A link that cannot carry the normal file changes to the low one already while
                 // the normal one opens, rather than after; so does a low file the servers lack.
                 EX change;
-                if (SwitchDue(startSecond, secs, change))
+                if (SwitchDue(OpeningSecond(), secs, change))
                     return Fail(change);
                 if (tick % kWaitReportEvery == 0)
                     emit Waiting(secs, bps, false, playback);

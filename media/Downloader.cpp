@@ -5,6 +5,7 @@
 #include "media/LinkRate.h"
 #include "media/RangeAnswer.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -33,22 +34,6 @@ QList<int> ServerOrder(int mask, QRandomGenerator& rng)
         std::swap(list[m], list[j]);
     }
     return list;
-}
-
-int HostNumber(const QList<int>& servers, int attempt)
-{
-    const int n = servers.size();
-    return 2 * servers[attempt % n] + (attempt / n) % 2;
-}
-
-int TransferTimeout(int attempt, int n)
-{
-    return std::min(20000, 1000 * (attempt / (2 * n) + 1));
-}
-
-int RetryPass(int attempt, int n)
-{
-    return std::min(attempt / (2 * n), 9);
 }
 
 QString RequestUrl(int host, const QString& requestPath, qint64 bytes, int attempt)
@@ -80,6 +65,7 @@ void Downloader::Start()
 {
     reply = nullptr;
     notFound = 0;
+    retry = FetchRetry();
     link = &LinkRate::For(contentPath);
     link->Begin(LinkRate::Now());
     Download();
@@ -110,6 +96,9 @@ void Downloader::Download()
     const int host = HostNumber(servers, old);
     const QString url = RequestUrl(host, requestPath, bytesHeld, old);
     attempt = old + 1;
+    judged = refused = false;
+    askedFrom = bytesHeld;
+    gained = 0;
 
     if (!network)
         network = new QNetworkAccessManager(this);
@@ -157,9 +146,14 @@ void Downloader::OnReadyRead()
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (r->error() != QNetworkReply::NoError || status > 299)
         return;
-    if (!RangeAnswer::FromOffset(*r)) {
-        r->abort();   // a range other than the one asked for: a failed request, retried
-        return;
+    if (!judged) {
+        // The status and headers do not change during the body: the first block decides.
+        judged = true;
+        if (RangeAnswer::Judge(*r, expectedSize) == RangeAnswer::Verdict::Refused) {
+            refused = true;
+            r->abort();   // not the file from the offset asked for: a failed request, retried
+            return;
+        }
     }
     SetStatusText(QString());
     const QByteArray data = r->readAll();
@@ -173,6 +167,7 @@ void Downloader::OnReadyRead()
             bytesHeld += data.size();
     }
     if (written) {
+        gained += data.size();
         notFound = 0;
         if (link)
             link->Add(LinkRate::Now(), data.size());
@@ -199,22 +194,34 @@ void Downloader::OnFinished(const QString& host, int k, int n)
         active = false;
         return;
     }
-    if (e == QNetworkReply::NoError && status <= 299) {
-        // The server sent all it has. Short of the size the course gives, the rest is not on
-        // the server: asking again brings nothing, so the wait for it ends in an error and
-        // what was fetched stays in the file.
-        if (bytesHeld < expectedSize)
-            error = 582;
+    FetchRetry::Answer answer;
+    answer.status = status;
+    answer.failed = e != QNetworkReply::NoError || refused;
+    answer.gained = gained;
+    answer.offset = askedFrom;
+    answer.complete = bytesHeld >= expectedSize && expectedSize > 0;
+    answer.retryAfterMs = FetchRetry::RetryAfterMs(r->rawHeader("Retry-After"),
+                                                   QDateTime::currentMSecsSinceEpoch());
+    const FetchRetry::Decision next = retry.Judge(answer, attempt, n);
+    switch (next.action) {
+    case FetchRetry::Action::Done:
         EndLink();
         active = false;
         return;
-    }
-    if (status >= 300 && status <= 399) {
+    case FetchRetry::Action::Fail:
+        // A server that holds less than the course says ends the wait in an error, and what
+        // was fetched stays in the file; a status that ends the fetch is its kind.
+        error = next.error;
+        EndLink();
+        active = false;
+        return;
+    case FetchRetry::Action::Drop:
         // This server will not serve the file; the others may.
         if (k < servers.size())
             servers.removeAt(k);
         Download();
-    } else if (status == 500) {
+        break;
+    case FetchRetry::Action::Restart: {
         // The server rejects the bytes we hold: start the file again from its first byte.
         bool truncated;
         {
@@ -228,19 +235,17 @@ void Downloader::OnFinished(const QString& host, int k, int n)
         } else {
             Download();
         }
-    } else if (status >= 501) {
-        error = status;
-        active = false;
-    } else {
-        // Transport errors, time-outs and 4xx: retry without limit, slower each pass.
+        break;
+    }
+    case FetchRetry::Action::Again:
         if (status == 404)
             ++notFound;
-        const int pass = RetryPass(attempt, n);
-        if (pass >= 5)
+        if (next.show)
             SetStatusText(tr("Error %1 while downloading from %2").arg(int(e)).arg(host));
-        for (int i = 0; i < RetryTenths(pass) && !stopRequested; i++)
+        for (int i = 0; i * int(kRetrySliceMs) < next.pauseMs && !stopRequested; i++)
             QThread::msleep(kRetrySliceMs);
         Download();
+        break;
     }
     if (error != 0)
         active = false;

@@ -5,15 +5,17 @@
 // A fetch is a chain of ranged GET requests: each asks for the file from `bytesHeld` on,
 // every block that arrives is appended to the local file at once, and a failed request is
 // followed by the next one on the next host, with growing time-outs and pauses. Servers are
-// reached under two host numbers each ("dl<2s>" and "dl<2s+1>" + contentPath). A server
-// may send the rest as a byte range (206 Partial Content): taken when the range starts at
-// the offset asked for, a failed request otherwise (media/RangeAnswer.h).
+// reached under two host numbers each ("dl<2s>" and "dl<2s+1>" + contentPath). An answer is
+// written only when it fits the file from the offset asked for (media/RangeAnswer.h: a 200
+// from N > 0 must carry exactly the rest, a 206 must start at N and state the file's size);
+// one that does not is a failed request. What follows each answer is FetchRetry's decision.
 //
 // Threads:
 //  - Start, Download, Stop and the reply handlers run on the fetch thread.
 //  - The playback (decoder thread) resets the fields below and queues Start before a
 //    fetch, queues Stop at its end and polls `active` until the fetch has stopped.
-//  - contentPath is set by the window (GUI thread) while no playback runs.
+//  - contentPath is set by the playback (decoder thread) from its start request, before it
+//    queues Start; the fetch thread reads it only in Start and after.
 // Locks: `fileLock` makes each position-then-write here and each position-then-read of the
 // byte source (decoder thread) one step; it is never held while the Player's mutex is.
 // The status text has a lock of its own.
@@ -23,6 +25,8 @@
 // the 404 answers since the last block, so a playback can tell a variant the servers do not
 // hold from a slow link.
 #pragma once
+
+#include "media/FetchRetry.h"
 
 #include <QList>
 #include <QMutex>
@@ -41,19 +45,6 @@ class QRandomGenerator;
 // The content servers of a variant's mask (bits 0-9; a mask below 1 means server 0) in the
 // order they are tried: uniformly shuffled with draws from rng.
 QList<int> ServerOrder(int mask, QRandomGenerator& rng);
-
-// Host number of a request: each full pass over the servers switches between the two
-// host numbers of every server.
-int HostNumber(const QList<int>& servers, int attempt);
-
-// Transfer time-out in ms of the request made at `attempt` with n servers: one second,
-// plus one for every full pass over all 2n hosts, at most 20 s.
-int TransferTimeout(int attempt, int n);
-
-// The pause before the next request after a failure, in tenths of a second (2..20), and
-// whether the failure is shown to the user; `attempt` counts the requests made so far.
-int RetryPass(int attempt, int n);          // 0..9; from 5 on the status text is shown
-inline int RetryTenths(int pass) { return 2 * pass + 2; }
 
 // "http://dl<host><requestPath>?bytes=<bytes>&r=<attempt>&f=3&v=<build>".
 QString RequestUrl(int host, const QString& requestPath, qint64 bytes, int attempt);
@@ -93,6 +84,11 @@ private:
     QFile* const file;                        // the Decoder's file object
     QNetworkAccessManager* network = nullptr; // created on the fetch thread when first needed
     QNetworkReply* reply = nullptr;
+    FetchRetry retry;                         // the fetch's answers so far (fetch thread)
+    bool judged = false;                      // the open request's answer was checked to fit
+    bool refused = false;                     //   and did not
+    qint64 askedFrom = 0;                     // the open request's offset
+    qint64 gained = 0;                        // bytes the open request wrote
     LinkRate* link = nullptr;                 // the estimate this fetch feeds (fetch thread)
     mutable QMutex statusLock;
     QString statusText;                       // shown beside the loading progress

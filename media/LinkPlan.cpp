@@ -48,6 +48,14 @@ double PlayThroughWait(qint64 held, qint64 size, double position, double duratio
     return plan.go ? 0 : plan.seconds < 0 ? 1e9 : plan.seconds;
 }
 
+namespace {
+// Bytes per second of the normal file's media; < 0 unknown.
+double NormalBitRate(const VariantState& s)
+{
+    return s.duration > 0 && s.normalSize > 0 ? double(s.normalSize) / s.duration : -1;
+}
+}  // namespace
+
 int ChooseVariant(const VariantState& s)
 {
     if (s.quality == Quality::Normal || !s.hasLow)
@@ -58,6 +66,9 @@ int ChooseVariant(const VariantState& s)
         return 0;
     if (s.decodeSpeed >= 0 && s.decodeSpeed < 1)
         return 1;
+    const double bitRate = NormalBitRate(s);
+    if (bitRate > 0 && s.bytesPerSec >= kFastLink * bitRate)
+        return 0;
     const double normal =
         PlayThroughWait(s.normalHeld, s.normalSize, s.position, s.duration, s.speed, s.bytesPerSec);
     if (normal < 0 || normal <= kPromptWaitSec)
@@ -70,8 +81,28 @@ bool SwitchToLow(const VariantState& s, double normalWait)
 {
     if (s.quality != Quality::Auto || !s.hasLow || normalWait <= kPromptWaitSec)
         return false;
+    const double bitRate = NormalBitRate(s);
+    if (bitRate > 0 && s.bytesPerSec >= kFastLink * bitRate)
+        return false;
     const double low = PlayThroughWait(s.lowHeld, s.lowSize, s.position, s.duration, s.speed, s.bytesPerSec);
     return low >= 0 && low < normalWait;
+}
+
+bool SwitchNow(const VariantState& s, const LinkReading& link, double normalWait)
+{
+    const double bitRate = NormalBitRate(s);
+    if (link.settled && bitRate > 0 && link.estimate >= kFastLink * bitRate)
+        return false;
+    VariantState v = s;
+    if (link.probe >= 0) {
+        v.bytesPerSec = link.probe;
+        normalWait = PlayThroughWait(s.normalHeld, s.normalSize, s.position, s.duration, s.speed, link.probe);
+    } else {
+        if (link.probing || !link.settled || link.estimate < 0)
+            return false;
+        v.bytesPerSec = link.estimate;
+    }
+    return normalWait >= 0 && SwitchToLow(v, normalWait);
 }
 
 }  // namespace LinkPlan

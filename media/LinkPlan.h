@@ -21,7 +21,11 @@
 //    long;
 //  - once playing, a normal playback that caught up with its fetch changes to the low file at
 //    the same position when that wait is shorter than the normal file's (SwitchToLow); a
-//    playback changes at most once, and never back.
+//    playback changes at most once, and never back;
+//  - never to the low file while the link carries kFastLink times the normal file's bit rate
+//    (its size over its duration) or more: such a link only looks slow for a moment.
+// Before the first picture the running fetch's probe (LinkRate::Probe) may decide, before the
+// estimate settles (SwitchNow).
 // Units: bytes, seconds, bytes per second; the play rate is a factor (1 = real time).
 #pragma once
 
@@ -32,6 +36,7 @@ namespace LinkPlan {
 constexpr double kMinAheadSec = 2.0;
 constexpr double kMargin = 1.2;
 constexpr double kPromptWaitSec = 2.0;
+constexpr double kFastLink = 1.5;
 
 struct WaitState {
     qint64 held = 0;          // bytes present from the file's start
@@ -76,5 +81,21 @@ double PlayThroughWait(qint64 held, qint64 size, double position, double duratio
 // A normal playback in Auto that caught up with its fetch: whether to go on with the
 // low-complexity file. normalWait: PlanWait's expected wait of the normal file.
 bool SwitchToLow(const VariantState& s, double normalWait);
+
+// What the link says while a normal playback waits: the running fetch's probe (< 0 none yet),
+// whether the estimate is settled, and the estimate (< 0 unknown).
+struct LinkReading {
+    double probe = -1;
+    bool probing = false;     // the fetch is young: only its probe may decide
+    bool settled = false;
+    double estimate = -1;
+};
+
+// A normal playback in Auto waiting for bytes: whether to go on with the low file now. With a
+// probe it decides (the normal file's wait taken at the probe's rate); while probing without
+// one nothing does; otherwise only a settled estimate does, with normalWait (PlanWait's at the estimate; < 0 unknown). A settled
+// estimate of kFastLink times the normal bit rate or more keeps the normal file whatever the
+// probe says. s.bytesPerSec is not read.
+bool SwitchNow(const VariantState& s, const LinkReading& link, double normalWait);
 
 }  // namespace LinkPlan

@@ -11,8 +11,8 @@ void LinkRate::Begin(qint64 nowMs)
     QMutexLocker l(&lock);
     samples.clear();
     begun = nowMs;
-    firstAt = lastAt = -1;
-    afterFirst = 0;
+    firstAt = -1;
+    before = carried;
 }
 
 void LinkRate::Add(qint64 nowMs, qint64 bytes)
@@ -23,9 +23,6 @@ void LinkRate::Add(qint64 nowMs, qint64 bytes)
     samples.emplace_back(nowMs, bytes);
     if (firstAt < 0)
         firstAt = nowMs;
-    else
-        afterFirst += bytes;
-    lastAt = nowMs;
     while (!samples.empty() && samples.front().first <= nowMs - kWindowMs)
         samples.pop_front();
     bool settled = false;
@@ -43,8 +40,7 @@ void LinkRate::End(qint64 nowMs)
         carried = rate;
     samples.clear();
     begun = -1;
-    firstAt = lastAt = -1;
-    afterFirst = 0;
+    firstAt = -1;
 }
 
 double LinkRate::BytesPerSec(qint64 nowMs) const
@@ -55,6 +51,12 @@ double LinkRate::BytesPerSec(qint64 nowMs) const
     if (settled || carried < 0)
         return rate;
     return carried;
+}
+
+bool LinkRate::Probing(qint64 nowMs) const
+{
+    QMutexLocker l(&lock);
+    return begun >= 0 && nowMs - begun < kWindowMs;
 }
 
 bool LinkRate::Settled(qint64 nowMs) const
@@ -68,11 +70,26 @@ double LinkRate::Probe(qint64 nowMs) const
     QMutexLocker l(&lock);
     if (begun < 0 || firstAt < 0 || nowMs - begun >= kWindowMs)
         return -1;
-    const qint64 blocks = lastAt - firstAt;
-    const qint64 span = nowMs - lastAt > blocks ? nowMs - firstAt : blocks;
-    if (span < kProbeMs)
+    const qint64 windows = (nowMs - firstAt) / kProbeWindowMs;
+    if (windows < kProbeWindows)
         return -1;
-    return double(afterFirst) * 1000.0 / double(span);
+    // The link is taken for slow only when it stayed so over the last windows: the larger of
+    // their rates counts, and nothing while the rate still climbs from one window to the
+    // next, as it does while a fresh connection opens its congestion window.
+    double rate = 0, previous = -1;
+    for (qint64 w = windows - kProbeWindows; w < windows; ++w) {
+        const qint64 from = firstAt + w * kProbeWindowMs, to = from + kProbeWindowMs;
+        qint64 bytes = 0;
+        for (const auto& s : samples)
+            if (s.first > from && s.first <= to)
+                bytes += s.second;
+        const double r = double(bytes) * 1000.0 / double(kProbeWindowMs);
+        if (previous >= 0 && r > 0 && r >= kClimb * previous)
+            return -1;
+        previous = r;
+        rate = std::max(rate, r);
+    }
+    return std::max(rate, before);
 }
 
 double LinkRate::Measure(qint64 nowMs, bool& settled) const

@@ -8,11 +8,16 @@
 // figure; before any measurement it gives one as soon as kFirstMs have passed with bytes.
 // A server that stops sending drives the estimate to 0 within one window.
 //
-// Probe: the running fetch's own throughput from its first block on, for a choice that cannot
-// wait a second: the bytes after the first block over the time from the first block to the
-// last (to now, when the server has been silent for longer than it took so far). The wait
-// for the first block is the server's answer time, not the link's speed, so it is left out.
-// Only within the fetch's first window: after that the window no longer holds that wait.
+// Probe: the running fetch's own throughput, for a choice that cannot wait for the window.
+// It counts in consecutive windows of kProbeWindowMs from the fetch's first block on (the
+// wait for that block is the server's answer time, not the link's speed, so it is left out)
+// and gives the larger rate of the last kProbeWindows windows, or the figure carried from an
+// earlier fetch when that is larger; while the last window still carries kClimb times the
+// one before it, it gives none yet. On a fresh connection TCP's slow start doubles the
+// sending rate every round trip: at 150-300 ms round trips the first few hundred
+// milliseconds carry a small part of what the link can, so a shorter look takes a fast link
+// for a slow one. Only within the fetch's first kWindowMs: after that the window no longer
+// holds that wait.
 //
 // One LinkRate per course's content servers (For(contentPath)), kept for the process's life.
 //
@@ -32,7 +37,9 @@ public:
     static constexpr qint64 kWindowMs = 4000;   // the sliding window
     static constexpr qint64 kSettleMs = 1000;   // a fetch's own figure counts from here on
     static constexpr qint64 kFirstMs = 250;     // the very first figure, with nothing carried
-    static constexpr qint64 kProbeMs = 200;     // the probe's least span of blocks
+    static constexpr qint64 kProbeWindowMs = 500;   // one window of the probe
+    static constexpr int kProbeWindows = 2;         // the probe's windows, all below to be slow
+    static constexpr double kClimb = 1.5;           // a window this much above the one before: still climbing
 
     void Begin(qint64 nowMs);                   // a fetch starts
     void Add(qint64 nowMs, qint64 bytes);       // a block arrived
@@ -41,9 +48,13 @@ public:
     // Whether the figure is more than a first impression: carried from an earlier fetch, or
     // the running fetch has lasted kSettleMs.
     bool Settled(qint64 nowMs) const;
-    // The running fetch's throughput once its blocks span kProbeMs; < 0 before, after the
-    // fetch's first kWindowMs, or between fetches.
+    // The running fetch's throughput once kProbeWindows windows passed since its first
+    // block and the rate stopped climbing; < 0 before, after the fetch's first kWindowMs, or
+    // between fetches.
     double Probe(qint64 nowMs) const;
+    // Whether a fetch runs and is within its first kWindowMs, where the probe is the figure
+    // to go by.
+    bool Probing(qint64 nowMs) const;
 
     // Milliseconds of a monotonic clock shared by every user.
     static qint64 Now();
@@ -56,7 +67,7 @@ private:
     mutable QMutex lock;
     std::deque<std::pair<qint64, qint64>> samples;   // (arrival ms, bytes) within the window
     qint64 begun = -1;                                // the running fetch's start; -1 none
-    qint64 firstAt = -1, lastAt = -1;                 // the running fetch's first and last block
-    qint64 afterFirst = 0;                            //   and the bytes that came after the first
+    qint64 firstAt = -1;                              // the running fetch's first block
     double carried = -1;                              // the last settled figure
+    double before = -1;                               // carried when the running fetch began
 };

@@ -121,9 +121,29 @@ void ContentService::Content(const httplib::Request &req, httplib::Response &res
     return;
   }
   body->start = std::min(ByteOffset(params), size);
-  const uint64_t length = size - body->start;
-  log_.Append(200, target.url, fault ? Note(*fault) : std::string());
-  res.status = 200;
+  if (fault && fault->kind == Fault::Kind::Whole) body->start = 0;  // the offset ignored
+  uint64_t length = size - body->start;
+  if (fault && fault->kind == Fault::Kind::Range) {
+    // A byte range: from the offset asked for (or where the rule says), at most `bytes` long,
+    // with the total the rule states.
+    if (fault->from >= 0) body->start = std::min(static_cast<uint64_t>(fault->from), size);
+    const uint64_t total = fault->total ? fault->total : size;
+    if (body->start >= size) {
+      log_.Append(416, target.url, Note(*fault));
+      res.set_header("Content-Range", "bytes */" + std::to_string(total));
+      Text(res, 416, "range not satisfiable\n");
+      return;
+    }
+    length = std::min(fault->bytes, size - body->start);
+    res.set_header("Content-Range", "bytes " + std::to_string(body->start) + "-" +
+                                        std::to_string(body->start + length - 1) + "/" +
+                                        std::to_string(total));
+    log_.Append(206, target.url, Note(*fault));
+    res.status = 206;
+  } else {
+    log_.Append(200, target.url, fault ? Note(*fault) : std::string());
+    res.status = 200;
+  }
 
   if (length == 0) {
     // Nothing to deliver slowly or in part; a stall then holds back the answer itself.
@@ -133,7 +153,7 @@ void ContentService::Content(const httplib::Request &req, httplib::Response &res
   }
 
   httplib::ContentProvider provider;
-  if (!fault) {
+  if (!fault || fault->kind == Fault::Kind::Whole || fault->kind == Fault::Kind::Range) {
     provider = [body](size_t offset, size_t max, httplib::DataSink &sink) {
       return body->Send(offset, max, sink);
     };

@@ -12,6 +12,10 @@ std::string Fault::Describe() const {
       return "rate=" + std::to_string(bytes) + (laterBytes ? " then=" + std::to_string(laterBytes) : "") +
              (holdMs ? " hold=" + std::to_string(holdMs) : "") +
              (laterBytes || holdMs ? " after=" + std::to_string(laterMs) : "");
+    case Kind::Whole: return "whole";
+    case Kind::Range:
+      return "range=" + std::to_string(bytes) + (from >= 0 ? " from=" + std::to_string(from) : "") +
+             (total ? " total=" + std::to_string(total) : "");
   }
   return std::string();
 }
@@ -30,10 +34,12 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
   uint64_t body = 0;
   for (const auto &[key, value] : params) {
     uint64_t n = 0;
-    if (key == "status" || key == "stall" || key == "close" || key == "rate") {
-      if (++kinds > 1) return "give exactly one of status, stall, close, rate";
+    if (key == "status" || key == "stall" || key == "close" || key == "rate" || key == "whole" ||
+        key == "range") {
+      if (++kinds > 1) return "give exactly one of status, stall, close, rate, whole, range";
     } else if (key != "count" && key != "host" && key != "path" && key != "location" &&
-               key != "body" && key != "then" && key != "after" && key != "hold") {
+               key != "body" && key != "then" && key != "after" && key != "hold" &&
+               key != "from" && key != "total") {
       return "unknown parameter '" + key + "'";
     }
     if (key == "status") {
@@ -53,6 +59,19 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
       if (!ParseUInt(value, UINT64_MAX, n) || n == 0) return "rate needs bytes per second >= 1";
       out.fault.kind = Fault::Kind::Rate;
       out.fault.bytes = n;
+    } else if (key == "whole") {
+      if (!value.empty()) return "whole takes no value";
+      out.fault.kind = Fault::Kind::Whole;
+    } else if (key == "range") {
+      if (!ParseUInt(value, UINT64_MAX, n) || n == 0) return "range needs a byte count >= 1";
+      out.fault.kind = Fault::Kind::Range;
+      out.fault.bytes = n;
+    } else if (key == "from") {
+      if (!ParseUInt(value, INT64_MAX, n)) return "from needs a byte offset";
+      out.fault.from = static_cast<int64_t>(n);
+    } else if (key == "total") {
+      if (!ParseUInt(value, UINT64_MAX, n) || n == 0) return "total needs a byte count >= 1";
+      out.fault.total = n;
     } else if (key == "then") {
       if (!ParseUInt(value, UINT64_MAX, n) || n == 0) return "then needs bytes per second >= 1";
       out.fault.laterBytes = n;
@@ -86,7 +105,9 @@ std::string ParseFaultRule(const Params &params, FaultRule &out) {
       hasLocation = true;
     }
   }
-  if (kinds == 0) return "give one of status, stall, close, rate";
+  if (kinds == 0) return "give one of status, stall, close, rate, whole, range";
+  if ((Find(params, "from") || Find(params, "total")) && out.fault.kind != Fault::Kind::Range)
+    return "from and total go with range only";
   if (body) {
     if (out.fault.kind != Fault::Kind::Status) return "body goes with a status only";
     out.fault.bytes = body;

@@ -18,7 +18,7 @@ namespace refserver {
 constexpr uint64_t kMaxStatusBody = 64u << 20;
 
 struct Fault {
-  enum class Kind { Status, Stall, Close, Rate };
+  enum class Kind { Status, Stall, Close, Rate, Whole, Range };
   Kind kind = Kind::Status;
   int status = 0;         // Status: the status to answer
   std::string location;   // Status 3xx: Location header (empty: the request's own URL)
@@ -34,11 +34,16 @@ struct Fault {
   // `holdMs`; answers in progress and those that come meanwhile go on when it ends. A server
   // that stalls for a while and then recovers.
   uint64_t holdMs = 0;
+  // Range: the answer's first byte (-1: the offset asked for) and the total its
+  // Content-Range states (0: the file's size); `bytes` is the body's length.
+  int64_t from = -1;
+  uint64_t total = 0;
   std::chrono::steady_clock::time_point added{};  // set by FaultRules::Add
   bool random = false;    // drawn by the random mode, not taken from a rule
   bool NeedsFile() const { return kind != Kind::Status; }
   // "status=302", "status=503 body=N", "stall=0", "close=1000", "rate=204800",
-  // "rate=204800 then=1000 after=20000", "rate=204800 hold=20000 after=5000"
+  // "rate=204800 then=1000 after=20000", "rate=204800 hold=20000 after=5000", "whole",
+  // "range=1000", "range=1000 from=0 total=5000"
   std::string Describe() const;
 };
 

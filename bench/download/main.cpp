@@ -191,7 +191,7 @@ int EngineChild(quint16 proxyPort, qint64 size)
     decoder.courseDir = course.path();
     decoder.targetWidth = 640;
     decoder.targetHeight = 360;
-    decoder.downloader()->contentPath = QStringLiteral(".cdn.orvaplayer.example/") + QLatin1String(kPath) + QLatin1Char('/');
+    decoder.contentPath = QStringLiteral(".cdn.orvaplayer.example/") + QLatin1String(kPath) + QLatin1Char('/');
     LessonMedia media;
     media.id = QByteArray::fromHex(kLessonId);
     media.size[0] = size;

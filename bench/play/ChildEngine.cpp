@@ -55,7 +55,7 @@ void FetchThrough(Decoder& d, int port, const std::string& served)
 {
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(port)));
-    d.downloader()->contentPath = QStringLiteral(".cdn.orva.test/%1/").arg(QString::fromStdString(served));
+    d.contentPath = QStringLiteral(".cdn.orva.test/%1/").arg(QString::fromStdString(served));
 }
 
 // FFmpeg's filter worker threads carry the name of the thread that made them (the decoder's).

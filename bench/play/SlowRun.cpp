@@ -52,7 +52,7 @@ int SlowRun(int argc, char** argv, int port, const std::string& served, long lon
     decoder.Start(nullptr, media, 0);
     app.exec();
     const Decoder::Stats s = decoder.GetStats();
-    const double link = LinkRate::For(decoder.downloader()->contentPath).BytesPerSec(LinkRate::Now());
+    const double link = LinkRate::For(decoder.contentPath).BytesPerSec(LinkRate::Now());
     decoder.Shutdown();
     QCoreApplication::processEvents();
     std::printf("first_paint_ms %.1f\nstart_wait_ms %lld\nstalls %d\nstall_ms %lld\nvariant %d\nswitched_at %d\n"

@@ -345,7 +345,7 @@ private slots:
         s.Open();
         s.Leave();
         s.Open();
-        QCOMPARE(s.win->decoder->downloader()->contentPath, pathA);
+        QCOMPARE(s.win->decoder->contentPath, pathA);
         QCOMPARE(StoredState().toHex(), QByteArray("00000002"));
         s.Leave();
 
@@ -359,7 +359,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(s.win->side->isEnabled(), 10000);
         QVERIFY(s.win->courseOpen);
         QCOMPARE(s.win->tag.toHex(), tagB);
-        QCOMPARE(s.win->decoder->downloader()->contentPath, pathB);
+        QCOMPARE(s.win->decoder->contentPath, pathB);
         QCOMPARE(StoredState(b.cid).toHex(), QByteArray("00000001"));
         s.Leave();
 
@@ -367,7 +367,7 @@ private slots:
         QVERIFY(s.win->courseOpen);
         QVERIFY(s.win->main->error->isHidden());
         QCOMPARE(s.win->tag.toHex(), Tag);
-        QCOMPARE(s.win->decoder->downloader()->contentPath, pathA);
+        QCOMPARE(s.win->decoder->contentPath, pathA);
         const QStringList refresh = s.server.Log(" refresh ");
         QCOMPARE(refresh.size(), 4);
         QVERIFY2(refresh[3].contains("refresh lid=" + LidHex + " cid=" + CidHex) && refresh[3].contains(" state=00000002 "),

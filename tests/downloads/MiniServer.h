@@ -36,11 +36,14 @@ public:
         // Drop: headers, then the connection closes; Untrusted (a TLS connection only): the
         // handshake offers a certificate of a CA nobody trusts, and no request arrives;
         // Trickle: the whole body, in pieces 50 ms apart; Range: a 206 whose Content-Range
-        // (and body) starts `bytes` away from the offset asked for.
-        enum Kind { Serve, Status, Drop, Close, Stall, Extra, Hold, Untrusted, Trickle, Range } kind = Serve;
+        // (and body) starts `bytes` away from the offset asked for; Whole: a 200 with the whole
+        // file whatever the offset (a cache that ignores the query); Part: a 206 from the
+        // offset with `bytes` of the file, its Content-Range stating `total` (0: the file's size).
+        enum Kind { Serve, Status, Drop, Close, Stall, Extra, Hold, Untrusted, Trickle, Range, Whole, Part } kind = Serve;
         int status = 200;   // Status: the status (body "refused", Location for 3xx)
         qint64 bytes = 0;   // Close, Hold: body bytes before closing or going silent; Extra: bytes
                             // beyond the file; Trickle: the size of a piece; Range: the shift
+        qint64 total = 0;
     };
 
     QByteArray file;            // what is served
@@ -166,6 +169,17 @@ private:
             head = "HTTP/1.1 206 Partial Content\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n"
                    "Content-Range: bytes " + QByteArray::number(start) + "-" + QByteArray::number(file.size() - 1) + "/"
                    + QByteArray::number(file.size()) + "\r\n";
+            break;
+        }
+        case Action::Whole:
+            body = file;
+            break;
+        case Action::Part: {
+            body = file.mid(int(from), int(action.bytes));
+            const qint64 total = action.total ? action.total : file.size();
+            head = "HTTP/1.1 206 Partial Content\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n"
+                   "Content-Range: bytes " + QByteArray::number(from) + "-" + QByteArray::number(from + body.size() - 1)
+                   + "/" + QByteArray::number(total) + "\r\n";
             break;
         }
         default:

@@ -72,6 +72,7 @@ class TestSDownloader : public QObject {
     Reports* reports = nullptr;
     std::unique_ptr<SDownloader> d;
     int waits = 0;
+    int removedAt = -1;   // reports made when the test deleted the file
 
     // A transfer of the served file to `path` with the expected size, run to its end.
     bool Run(qint64 size, const QString& target = QString())
@@ -97,6 +98,7 @@ private slots:
         server.requests.clear();
         server.script.clear();
         waits = 0;
+        removedAt = -1;
         reports = new Reports;
         Reports* r = reports;
         d = std::make_unique<SDownloader>([r](double p, int code, int detail) { r->Add(p, code, detail); });
@@ -188,14 +190,16 @@ private slots:
             QCOMPARE(r.code, r.progress < 1 ? 0 : -1);
     }
 
-    // Statuses above 400 end the transfer with that code; nothing of their bodies is written.
+    // Statuses above 400 end the transfer with that code (502, 503 and 504 are retried, below);
+    // nothing of their bodies is written.
     void refusalEnds_data()
     {
         QTest::addColumn<int>("status");
         QTest::newRow("404") << 404;
         QTest::newRow("498") << 498;
         QTest::newRow("499") << 499;
-        QTest::newRow("503") << 503;
+        QTest::newRow("500") << 500;
+        QTest::newRow("501") << 501;
     }
     void refusalEnds()
     {
@@ -282,6 +286,17 @@ private slots:
             << (QStringList(Times(5, QStringLiteral("http 0 0 3 5000"))) + QStringList{"https 0 1 3 6000"}
                 + QStringList(Times(4, QStringLiteral("http 0 0 3 6000"))))
             << 1 << -1 << all;
+        QTest::newRow("overloaded server") << 5000 << 0
+                                           << QList<A>{{A::Status, 503}, {A::Status, 502}, {A::Status, 504},
+                                                       {A::Status, 503}, {A::Status, 503}}
+                                           << QStringList{"http 0 0 3 5000", "https 0 1 3 5000", "http 0 2 3 5000",
+                                                          "https 0 3 3 5000", "http 0 4 3 5000"}
+                                           << 4 << 4 << 5000;
+        QTest::newRow("answers that do not fit the offset") << 5000 << 0 << Times(5, A{A::Whole})
+                                                            << QStringList{"http 0 0 3 5000", "https 0 1 3 5000",
+                                                                           "http 0 2 3 5000", "https 0 3 3 5000",
+                                                                           "http 0 4 3 5000"}
+                                                            << 4 << 4 << 5000;
     }
     void noProgress()
     {
@@ -308,6 +323,48 @@ private slots:
         QVERIFY(Read(path) == whole.left(kept));
     }
 
+    // Only an answer that is the file from the offset asked for is written: a 200 from N > 0
+    // must carry exactly the rest, a 206 must start at N and state the file's size. One that
+    // does not fit is refused unwritten and retried after the pause; a range that ends early
+    // is continued at once from its end; 502, 503 and 504 are retried after the pause; a 416
+    // says the server has nothing more.
+    void answersThatFit_data()
+    {
+        using A = MiniServer::Action;
+        QTest::addColumn<QList<A>>("script");
+        QTest::addColumn<QStringList>("offsets");   // of the requests made
+        QTest::addColumn<int>("waits");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("kept");
+        const int all = 300000;
+        QTest::newRow("200 with the whole file") << QList<A>{{A::Whole}} << QStringList{"1000", "1000"} << 1 << -1 << all;
+        QTest::newRow("206 stating another total") << QList<A>{{A::Part, 200, 5000, 7}} << QStringList{"1000", "1000"} << 1
+                                                   << -1 << all;
+        QTest::newRow("206 ending early") << QList<A>{{A::Part, 200, 5000}, {A::Part, 200, 7000}}
+                                          << QStringList{"1000", "6000", "13000"} << 0 << -1 << all;
+        QTest::newRow("206 to the end") << QList<A>{{A::Part, 200, all}} << QStringList{"1000"} << 0 << -1 << all;
+        QTest::newRow("416") << QList<A>{{A::Status, 416}} << QStringList{"1000"} << 0 << 4 << 1000;
+        QTest::newRow("502, 503, 504, then served")
+            << QList<A>{{A::Status, 502}, {A::Status, 503}, {A::Status, 504}} << QStringList{"1000", "1000", "1000", "1000"}
+            << 3 << -1 << all;
+    }
+    void answersThatFit()
+    {
+        QFETCH(QList<MiniServer::Action>, script);
+        QFETCH(int, kept);
+        QVERIFY(Write(path, server.file.left(1000)));
+        server.script = script;
+        QVERIFY(Run(server.file.size()));
+        QStringList offsets;
+        for (const MiniServer::Request& q : server.requests)
+            offsets << q.Param(QStringLiteral("bytes"));
+        QTEST(offsets, "offsets");
+        QTEST(waits, "waits");
+        QTEST(reports->Last().code, "code");
+        QCOMPARE(reports->Last().progress, double(kept) / server.file.size());
+        QVERIFY(Read(path) == server.file.left(kept));
+    }
+
     // A file deleted (or replaced) under the transfer is never reported complete: not when
     // the rest went into the deleted file, nor when the transfer would continue after the
     // pause from the length of a file that is gone. It ends with -1 and progress 0.
@@ -324,8 +381,8 @@ private slots:
         if (when == QLatin1String("written")) {
             server.script = {{MiniServer::Action::Trickle, 200, 100000}};
             reports->hook = [this](double progress) {
-                if (progress > 0 && progress < 1)
-                    QFile::remove(path);
+                if (progress > 0 && progress < 1 && QFile::remove(path))
+                    removedAt = reports->All().size();
             };
         } else {
             server.script = {{MiniServer::Action::Close, 200, 100000}};
@@ -343,6 +400,10 @@ private slots:
         QCOMPARE(reports->Last().progress, 0.0);
         QCOMPARE(server.requests.size(), 1);
         QCOMPARE(QFile::exists(path), when == QLatin1String("replaced"));
+        // Deleted while written: the next block ends the transfer, with no progress report
+        // for bytes that went into the deleted file.
+        if (when == QLatin1String("written"))
+            QCOMPARE(reports->All().size(), removedAt + 1);
     }
 
     // A body longer than the expected size is written only up to that size.
@@ -389,14 +450,13 @@ private slots:
         QCOMPARE(reports->Last().progress, 1.0);
     }
 
-    // A write that falls short (the file size limit of the process) aborts the request and
-    // reports 3 with the file error number once the transfer ends (here stopped during the
-    // pause that follows).
+    // A write that falls short (the file size limit of the process, as on a full disk) ends
+    // the transfer at once with 3 and the file error number: asking again only fails again.
     void shortWrite()
     {
         d->retryWait = [this](const std::atomic<bool>&) {
-            ++waits;
-            d->run = false;   // the user stops it while it waits
+            if (++waits >= 2)
+                d->run = false;   // an endless retry ends here, for the check below
         };
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved {};
@@ -407,7 +467,8 @@ private slots:
         const bool ran = Run(server.file.size());
         setrlimit(RLIMIT_FSIZE, &saved);
         QVERIFY(ran);
-        QCOMPARE(waits, 1);
+        QCOMPARE(waits, 0);
+        QCOMPARE(server.requests.size(), 1);
         QCOMPARE(reports->Last().code, 3);
         QCOMPARE(reports->Last().detail, int(QFileDevice::WriteError));
         QVERIFY(Read(path) == server.file.left(100000));

@@ -700,25 +700,28 @@ private slots:
         QVERIFY(Queue(1, 1, a.size(), QStringLiteral("moved")) > 0);
         QVERIFY(Queue(1, 2, b.size(), QStringLiteral("refused")) > 0);
         QVERIFY(server.Fault(QStringLiteral("status=302&body=16000000&path=") + LessonFileName(Mid(1), false)));
-        QVERIFY(server.Fault(QStringLiteral("status=503&body=16000000&path=") + LessonFileName(Mid(2), false)));
+        QVERIFY(server.Fault(QStringLiteral("status=501&body=16000000&path=") + LessonFileName(Mid(2), false)));
 
         SDownloads page;
-        QElapsedTimer clock;
-        clock.start();
+        // A body left unread stops the transfer, which the transfer time-out then ends as a
+        // failed request, retried: the log below would show it. A short one makes that quick;
+        // a body read as it comes keeps bytes flowing and never meets it.
+        page.downloader->transferTimeoutMs = 2000;
+        int waits = 0;
+        page.downloader->retryWait = [&waits](const std::atomic<bool>&) { ++waits; };
         page.Set(0, 24);
         QTRY_VERIFY_WITH_TIMEOUT(page.Items().size() == 1 && page.Items()[0]->state > 0 && !page.downloader->busy,
                                  60000);
-        // Well inside one time-out for both answers together, however slow the machine.
-        QVERIFY2(clock.elapsed() < 25000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(waits, 0);
         QCOMPARE(page.Items()[0]->name, QStringLiteral("refused"));
-        QCOMPARE(page.Items()[0]->state, 503);
+        QCOMPARE(page.Items()[0]->state, 501);
         QVERIFY(Read(local.filePath(LessonFileName(Mid(1), false))) == a);
         QCOMPARE(QFileInfo(local.filePath(LessonFileName(Mid(2), false))).size(), 0);
         QStringList seen;
         for (const RefServer::Request& r : server.Log())
             seen << QStringLiteral("%1 dl%2 %3").arg(r.status).arg(r.host).arg(r.path.section(QLatin1Char('/'), -1));
         QCOMPARE(seen, (QStringList{"302 dl0 " + LessonFileName(Mid(1), false), "200 dl2 " + LessonFileName(Mid(1), false),
-                                    "503 dl0 " + LessonFileName(Mid(2), false)}));
+                                    "501 dl0 " + LessonFileName(Mid(2), false)}));
     }
 
     // A new row (the course page's "Add to Download List") is appended and fetched at once

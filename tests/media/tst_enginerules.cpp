@@ -3,9 +3,12 @@
 // the filter arguments and the file names.
 #include "media/Decoder.h"
 #include "media/Downloader.h"
+#include "media/FetchRetry.h"
 #include "media/LessonMedia.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
@@ -77,6 +80,96 @@ private slots:
         const int pass = RetryPass(attempt, servers);
         QCOMPARE(RetryTenths(pass), tenths);
         QCOMPARE(pass >= 5, shown);
+    }
+
+    // What a fetch does after each answer, over a run of answers. An answer is written as
+    // "<status>[@offset][+gained][ done][ after=ms]", "x" for a transport failure and
+    // "refused" for a 200 that did not fit the file; a decision as "<action>[ ms|error]".
+    void fetchRetry_data()
+    {
+        QTest::addColumn<int>("servers");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("decisions");
+        QTest::newRow("complete") << 1 << QStringList{"200+99 done"} << QStringList{"done"};
+        QTest::newRow("200 short of the file") << 1 << QStringList{"200+99"} << QStringList{"fail 582"};
+        QTest::newRow("416: nothing more") << 1 << QStringList{"416@500"} << QStringList{"fail 582"};
+        QTest::newRow("206 ending early goes on at once") << 1 << QStringList{"206@500+99", "206@599+1 done"}
+                                                         << QStringList{"again 0", "done"};
+        QTest::newRow("206 without a byte is a failure") << 1 << QStringList{"206@500"} << QStringList{"again 200"};
+        QTest::newRow("refused answers retried after the pause") << 1 << QStringList{"refused", "refused", "refused"}
+                                                                 << QStringList{"again 200", "again 400", "again 400"};
+        QTest::newRow("3xx drops the server") << 2 << QStringList{"302"} << QStringList{"drop"};
+        QTest::newRow("500 restarts once in a row")
+            << 1 << QStringList{"500@9000", "500@0", "500@0", "x+50", "500@50", "500@0"}
+            << QStringList{"restart", "again 400", "again 400", "again 600", "restart", "again 800"};
+        QTest::newRow("500 from byte 0") << 1 << QStringList{"500@0"} << QStringList{"again 200"};
+        QTest::newRow("transient until a full pass")
+            << 2 << QStringList{"503", "502", "504", "504"} << QStringList{"again 200", "again 200", "again 200", "fail 504"};
+        QTest::newRow("a byte starts the pass again")
+            << 1 << QStringList{"503", "x+10", "503", "503"} << QStringList{"again 200", "again 400", "again 400", "fail 503"};
+        QTest::newRow("Retry-After lengthens the pause") << 2 << QStringList{"503 after=5000", "503 after=100"}
+                                                         << QStringList{"again 5000", "again 200"};
+        QTest::newRow("Retry-After only for overload") << 2 << QStringList{"404 after=5000"} << QStringList{"again 200"};
+        QTest::newRow("other 5xx end the fetch") << 3 << QStringList{"501", "599"} << QStringList{"fail 501", "fail 599"};
+        QTest::newRow("4xx and transport failures without limit")
+            << 1 << QStringList{"404", "x", "404", "x", "x", "x", "x", "x", "x", "x", "x"}
+            << QStringList{"again 200", "again 400", "again 400", "again 600", "again 600", "again 800", "again 800",
+                           "again 1000", "again 1000", "again 1200 shown", "again 1200 shown"};
+    }
+    void fetchRetry()
+    {
+        QFETCH(int, servers);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, decisions);
+        FetchRetry retry;
+        static const QRegularExpression form(
+            QStringLiteral("^(x|refused|[0-9]{3})(?:@([0-9]+))?(?:\\+([0-9]+))?( done)?(?: after=([0-9]+))?$"));
+        for (int i = 0; i < answers.size(); i++) {
+            const QRegularExpressionMatch m = form.match(answers[i]);
+            QVERIFY2(m.hasMatch(), qPrintable(answers[i]));
+            FetchRetry::Answer a;
+            a.failed = m.captured(1) == QLatin1String("x") || m.captured(1) == QLatin1String("refused");
+            a.status = m.captured(1) == QLatin1String("refused") ? 200 : m.captured(1).toInt();
+            a.offset = m.captured(2).isEmpty() ? 100 : m.captured(2).toLongLong();
+            a.gained = m.captured(3).toLongLong();
+            a.complete = !m.captured(4).isEmpty();
+            a.retryAfterMs = m.captured(5).isEmpty() ? -1 : m.captured(5).toInt();
+            const FetchRetry::Decision d = retry.Judge(a, i + 1, servers);
+            QString got;
+            switch (d.action) {
+            case FetchRetry::Action::Done: got = QStringLiteral("done"); break;
+            case FetchRetry::Action::Drop: got = QStringLiteral("drop"); break;
+            case FetchRetry::Action::Restart: got = QStringLiteral("restart"); break;
+            case FetchRetry::Action::Fail: got = QStringLiteral("fail %1").arg(d.error); break;
+            case FetchRetry::Action::Again:
+                got = QStringLiteral("again %1").arg(d.pauseMs) + (d.show ? QStringLiteral(" shown") : QString());
+                break;
+            }
+            QCOMPARE(got, decisions[i]);
+        }
+    }
+
+    // Retry-After in seconds or as a date, capped at 30 s; anything else is none.
+    void retryAfter_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("ms");
+        QTest::newRow("none") << QByteArray() << -1;
+        QTest::newRow("seconds") << QByteArray("7") << 7000;
+        QTest::newRow("zero") << QByteArray(" 0 ") << 0;
+        QTest::newRow("capped") << QByteArray("3600") << 30000;
+        QTest::newRow("huge") << QByteArray("99999999999999") << 30000;
+        QTest::newRow("negative") << QByteArray("-5") << -1;
+        QTest::newRow("date 12 s ahead") << QByteArray("Fri, 18 Dec 2026 03:00:12 GMT") << 12000;
+        QTest::newRow("date in the past") << QByteArray("Fri, 18 Dec 2026 02:59:00 GMT") << 0;
+        QTest::newRow("date far ahead") << QByteArray("Sat, 19 Dec 2026 03:00:00 GMT") << 30000;
+        QTest::newRow("garbage") << QByteArray("soon") << -1;
+    }
+    void retryAfter()
+    {
+        QFETCH(QByteArray, header);
+        const qint64 now = QDateTime(QDate(2026, 12, 18), QTime(3, 0), Qt::UTC).toMSecsSinceEpoch();
+        QTEST(FetchRetry::RetryAfterMs(header, now), "ms");
     }
 
     void requestUrl()

@@ -75,7 +75,7 @@ private slots:
         const LessonMedia media = Serve(audio3);
         QVERIFY(WriteAll(LocalFile(), audio3));
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         QTRY_VERIFY_WITH_TIMEOUT(e.Reported(1), 5000);
         QCOMPARE(e.downloading.size(), 1);
@@ -100,7 +100,7 @@ private slots:
         CONFS->vlow = low;
         const LessonMedia media = Serve(video4, 0, low);
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.decoder.targetWidth = 160;
         e.decoder.targetHeight = 90;
         e.Play(local, media);
@@ -129,7 +129,7 @@ private slots:
         const LessonMedia media = Serve(audio3, 0);
         QVERIFY(server.Fault(QStringLiteral("status=404&count=always")));
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         const QList<RefServer::Request> log = WaitForRequests(4, 8000);
         QVERIFY(e.StopAndWait());
@@ -149,7 +149,7 @@ private slots:
         const LessonMedia media = Serve(audio3, (1 << 3) | (1 << 5));
         QVERIFY(server.Fault(QStringLiteral("status=404&count=always")));
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         const QList<RefServer::Request> log = WaitForRequests(4, 8000);
         QVERIFY(e.StopAndWait());
@@ -162,31 +162,106 @@ private slots:
             QCOMPARE(log[i].host, expected[i]);
     }
 
-    // Server answers that end the fetch end the playback with their kind.
+    // Server answers that end the fetch end the playback with their kind: at once, or for
+    // an overloaded server (502, 503, 504) once every host answered so, one pass after the
+    // pause. Nothing of their bodies is written.
     void fetchFailures_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("kind");
-        QTest::newRow("302 from the only server") << "status=302&count=always" << 580;
-        QTest::newRow("501") << "status=501" << 501;
-        QTest::newRow("503") << "status=503" << 503;
+        QTest::addColumn<QList<int>>("hosts");   // of the requests made
+        QTest::newRow("302 from the only server") << "status=302&count=always" << 580 << QList<int>{0};
+        QTest::newRow("501") << "status=501" << 501 << QList<int>{0};
+        QTest::newRow("505") << "status=505" << 505 << QList<int>{0};
+        QTest::newRow("502 from every host") << "status=502&count=always" << 502 << QList<int>{0, 1};
+        QTest::newRow("503 from every host") << "status=503&count=always" << 503 << QList<int>{0, 1};
+        QTest::newRow("504 from every host") << "status=504&count=always" << 504 << QList<int>{0, 1};
+        QTest::newRow("416: nothing more") << "status=416" << 582 << QList<int>{0};
     }
     void fetchFailures()
     {
         QFETCH(QString, fault);
         QFETCH(int, kind);
+        QFETCH(QList<int>, hosts);
         const LessonMedia media = Serve(audio3);
         QVERIFY(server.Fault(fault));
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         QTRY_COMPARE_WITH_TIMEOUT(e.error.size(), 1, 5000);
         QCOMPARE(e.error[0][0].toInt(), kind);
         QVERIFY(e.WaitIdle());
         QCOMPARE(e.started.size(), 0);
-        QCOMPARE(server.Log().size(), 1);   // no further request after such an answer
+        QList<int> seen;
+        for (const RefServer::Request& q : server.Log())
+            seen << q.host;
+        QCOMPARE(seen, hosts);   // no further request after such an answer
         QVERIFY(QFileInfo::exists(LocalFile()));
         QCOMPARE(QFileInfo(LocalFile()).size(), qint64(0));
+    }
+
+    // An overloaded server (or a proxy whose server did not answer) is passed over: the next
+    // host is asked after the pause, and the lesson plays.
+    void transientStatusNextHost_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("502") << 502;
+        QTest::newRow("503") << 503;
+        QTest::newRow("504") << 504;
+    }
+    void transientStatusNextHost()
+    {
+        QFETCH(int, status);
+        const LessonMedia media = Serve(audio3);
+        QVERIFY(server.Fault(QStringLiteral("status=%1").arg(status)));
+        Engine e;
+        e.decoder.contentPath = RefServer::ContentPath();
+        e.Play(local, media);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(1), 8000);
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+        const QList<RefServer::Request> log = server.Log();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0].status, status);
+        QCOMPARE(log[0].host, 0);
+        QCOMPARE(log[1].host, 1);
+        QCOMPARE(log[1].Bytes(), qint64(0));
+        QCOMPARE(ReadAll(LocalFile()), audio3);
+    }
+
+    // Only an answer that is the file from the offset asked for is written: a 200 from N > 0
+    // must carry exactly the rest (a cache that ignores the offset sends the whole file), a
+    // 206 must start at N and state the file's size. One that does not fit is a failed
+    // request, with nothing written; a range that ends early is continued from its end.
+    void answersThatFit_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QList<qint64>>("offsets");   // of the first requests, from the held part
+        QTest::newRow("200 with the whole file") << "whole" << QList<qint64>{0, 0};
+        QTest::newRow("206 from elsewhere") << "range=5000&from=0" << QList<qint64>{0, 0};
+        QTest::newRow("206 stating another total") << "range=5000&total=7" << QList<qint64>{0, 0};
+        QTest::newRow("206 ending early") << "range=5000" << QList<qint64>{0, 5000};
+    }
+    void answersThatFit()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QList<qint64>, offsets);
+        const qint64 held = 300000;
+        const LessonMedia media = Serve(audio40);
+        QVERIFY(WriteAll(LocalFile(), audio40.left(int(held))));
+        QVERIFY(server.Fault(fault));
+        Engine e;
+        e.decoder.contentPath = RefServer::ContentPath();
+        e.Play(local, media);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(LocalFile()).size(), qint64(audio40.size()), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(1), 8000);
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+        QCOMPARE(ReadAll(LocalFile()), audio40);
+        const QList<RefServer::Request> log = server.Log();
+        QVERIFY(log.size() >= offsets.size());
+        for (int i = 0; i < offsets.size(); i++)
+            QCOMPARE(log[i].Bytes(), held + offsets[i]);
     }
 
     // A 500 means the server rejects the bytes held: the file is emptied and fetched again
@@ -203,7 +278,7 @@ private slots:
         // The refetch stalls after its first 1000 bytes, so the emptied file can be seen.
         QVERIFY(server.Fault(QStringLiteral("stall=1000")));
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         QTRY_VERIFY_WITH_TIMEOUT(server.Log().size() >= 2, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(LocalFile()).size(), qint64(1000), 3000);
@@ -222,13 +297,47 @@ private slots:
         QCOMPARE(ReadAll(LocalFile()), video4);
     }
 
+    // A 500 empties the file and starts again at most once in a row: a 500 to a request from
+    // byte 0, or another before any byte came, is a failed request with the pause, never a
+    // tight loop of requests.
+    void status500NoTightLoop_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::newRow("from byte 0") << 0;
+        QTest::newRow("from a partial file") << 300000;
+    }
+    void status500NoTightLoop()
+    {
+        QFETCH(int, held);
+        const LessonMedia media = Serve(audio40);
+        if (held)
+            QVERIFY(WriteAll(LocalFile(), audio40.left(held)));
+        QVERIFY(server.Fault(QStringLiteral("status=500&count=always")));
+        Engine e;
+        e.decoder.contentPath = RefServer::ContentPath();
+        QElapsedTimer t;
+        t.start();
+        e.Play(local, media);
+        QTest::qWait(1500);
+        const QList<RefServer::Request> log = server.Log();
+        const qint64 elapsed = t.elapsed();
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
+        // Each failed request is followed by a pause of at least 200 ms; one restart at most.
+        QVERIFY2(log.size() >= 2 && log.size() <= elapsed / 200 + 2, qPrintable(QString::number(log.size())));
+        QCOMPARE(log[0].Bytes(), qint64(held));
+        for (int i = 1; i < log.size(); i++)
+            QCOMPARE(log[i].Bytes(), qint64(0));
+        QCOMPARE(QFileInfo(LocalFile()).size(), qint64(0));
+    }
+
     // Failures keep being retried; after five full passes the loading text says so.
     void statusTextAfterFivePasses()
     {
         const LessonMedia media = Serve(audio3, 0);
         QVERIFY(server.Fault(QStringLiteral("status=404&count=always")));
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         auto firstText = [&]() -> int {
             for (int i = 0; i < e.loading.size(); i++)
@@ -252,7 +361,7 @@ private slots:
         const LessonMedia media = Serve(audio3, 0);
         QVERIFY(server.Fault(QStringLiteral("status=404&count=always")));
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         QTRY_VERIFY_WITH_TIMEOUT(e.loading.size() >= 3, 5000);
         QCOMPARE(e.loading.last()[0].toDouble(), 0.0);
@@ -276,7 +385,7 @@ private slots:
         const LessonMedia media = Serve(video4);
         QVERIFY(server.Fault(QStringLiteral("stall=0")));
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         QElapsedTimer t;
         t.start();
         e.Play(local, media);
@@ -305,7 +414,7 @@ private slots:
             QVERIFY(server.Fault(QStringLiteral("close=%1").arg(rng.bounded(1, 70000))));
         const LessonMedia media = Serve(audio40, 0b111);
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         QTRY_VERIFY_WITH_TIMEOUT(!e.downloading.isEmpty() && e.downloading.last()[0].toInt() == 40, 30000);
         QVERIFY(e.StopAndWait());
@@ -326,7 +435,7 @@ private slots:
         QVERIFY(WriteAll(LocalFile(), audio40.left(200000)));
         QVERIFY(server.Fault(QStringLiteral("status=404&count=always")));
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.decoder.rate = 4.0;   // reach the end of the present part sooner
         e.Play(local, media);
         QTRY_VERIFY_WITH_TIMEOUT(!e.loading.isEmpty() && e.loading.last()[0].toDouble() < 1.0, 15000);
@@ -378,7 +487,7 @@ private slots:
         QVERIFY(WriteAll(LocalFile(), present < 0 ? audio40 : audio40.left(present)));
         QVERIFY(server.Fault(QStringLiteral("status=404&count=always")));   // nothing more arrives
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media, s0);
         QTRY_VERIFY_WITH_TIMEOUT(e.playing.size() >= 2, 5000);
         QVERIFY(e.StopAndWait());
@@ -400,7 +509,7 @@ private slots:
         LessonMedia media = Serve(audio3);
         media.size[0] = qint64(1) << 50;   // a pebibyte
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         QTRY_COMPARE_WITH_TIMEOUT(e.error.size(), 1, 5000);
         QCOMPARE(e.error[0][0].toInt(), 14);
@@ -418,7 +527,7 @@ private slots:
         LessonMedia media = Serve(audio3);
         media.size[0] = audio3.size() + 50000;
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         QTRY_COMPARE_WITH_TIMEOUT(e.error.size(), 1, 5000);
         QCOMPARE(e.error[0][0].toInt(), 582);
@@ -435,7 +544,7 @@ private slots:
         const LessonMedia media = Serve(audio3, 0);
         QVERIFY(server.Fault(QStringLiteral("status=404&count=always")));   // waits for bytes
         Engine e;
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.decoder.courseDir = local;
         const int first = e.decoder.Start(Item(), media, 0);
         QTRY_VERIFY_WITH_TIMEOUT(!e.loading.isEmpty(), 5000);
@@ -471,7 +580,7 @@ private slots:
         QObject context;
         connect(&e.decoder, &Decoder::Started, &context, [&] { order << QStringLiteral("started"); });
         connect(&e.decoder, &Decoder::Downloading, &context, [&] { order << QStringLiteral("downloading"); });
-        e.decoder.downloader()->contentPath = RefServer::ContentPath();
+        e.decoder.contentPath = RefServer::ContentPath();
         e.Play(local, media);
         QTRY_VERIFY_WITH_TIMEOUT(e.Reported(-1), 5000);
         QVERIFY(e.started.isEmpty());

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <utility>
+#include <vector>
+
 namespace {
 // One step of a link's life: b begin, a add bytes, e end, q query (expect bytes/s, -1 unknown),
 // s query Settled (expect 1 or 0), p query Probe (expect bytes/s, -1 none).
@@ -68,19 +71,25 @@ private slots:
         QTest::newRow("an unsettled fetch leaves nothing to carry")
             << QVector<Step>{B(0), A(100, 5000), A(300, 5000), E(400), Q(5000, -1), S(5000, false)};
         // The probe: a server that answers after 400 ms and then sends 4 kB every 100 ms is a
-        // 40 kB/s link, though the first figure says less.
+        // 40 kB/s link, though the first figure says less. It counts in windows of 500 ms
+        // from the first block on, and gives a figure after two of them.
         QTest::newRow("the probe leaves out the wait for the first block")
-            << QVector<Step>{B(0), A(400, 4000), A(500, 4000), A(600, 4000), A(700, 4000), P(700, 40000),
-                             P(750, 40000), Q(700, 16000.0 / 0.7)};
-        QTest::newRow("no probe before its blocks span 200 ms")
-            << QVector<Step>{P(0, -1), B(0), A(400, 4000), A(500, 4000), P(550, -1), A(600, 4000), P(600, 40000)};
+            << QVector<Step>{B(0),         A(400, 4000),  A(500, 4000),  A(600, 4000),  A(700, 4000),
+                             A(800, 4000), A(900, 4000),  A(1000, 4000), A(1100, 4000), A(1200, 4000),
+                             A(1300, 4000), P(1300, -1),  A(1400, 4000), P(1400, 40000), Q(1400, 44000 / 1.4)};
+        QTest::newRow("no probe while the rate climbs")
+            << QVector<Step>{P(0, -1),       B(0),          A(100, 1000),  A(600, 10000), P(1099, -1),
+                             A(1100, 40000), P(1100, -1),   A(1600, 45000), P(1600, 90000)};
         QTest::newRow("a server silent since drags the probe down")
-            << QVector<Step>{B(0), A(100, 4000), A(200, 4000), A(300, 4000), A(400, 4000), P(400, 40000),
-                             P(1000, 12000 / 0.9), P(4000, -1)};
+            << QVector<Step>{B(0),         A(100, 4000), A(200, 4000),  A(300, 4000), A(400, 4000),
+                             A(500, 4000), A(600, 4000), P(1100, 40000), P(1600, 0),  P(4000, -1)};
         QTest::newRow("no probe between fetches, the next one probes afresh")
-            << QVector<Step>{B(0),         A(100, 4000), A(400, 4000), E(500),
-                             P(600, -1),   B(1000),      A(1500, 9000), A(1600, 2000), P(1600, -1),
-                             A(1700, 1000), P(1700, 15000)};
+            << QVector<Step>{B(0),          A(100, 4000),  A(400, 4000),  E(500),        P(600, -1),
+                             B(1000),       A(1500, 9000), A(1600, 2000), P(1600, -1),   A(2000, 2000),
+                             A(2400, 4000), P(2499, -1),   P(2500, 8000)};
+        QTest::newRow("a larger carried figure counts")
+            << QVector<Step>{B(0),          A(500, 50000), A(1000, 50000), E(1000),      B(2000),
+                             A(2100, 1000), A(2600, 1000), A(3100, 1000),  P(3100, 100000)};
     }
     void linkRate()
     {
@@ -107,6 +116,105 @@ private slots:
                              qPrintable(QStringLiteral("at %1 ms: %2").arg(s.ms).arg(link.BytesPerSec(s.ms))));
             }
         }
+    }
+
+    // A fresh connection's first round trips carry a small part of what the link can (TCP's
+    // slow start doubles the sending rate every round trip): a link ten times the lesson's
+    // bit rate must keep the normal file however long its round trips, and one below the bit
+    // rate must still go to the low file soon. The fetch's blocks are simulated, and the
+    // choice is asked every 50 ms of its first 6 s, as a waiting playback asks it.
+    void slowStart_data()
+    {
+        QTest::addColumn<int>("rttMs");
+        QTest::addColumn<double>("linkTimes");   // the link's capacity over the bit rate
+        QTest::addColumn<bool>("low");
+        for (int rtt : {50, 150, 300}) {
+            QTest::addRow("%d ms, link 10x the bit rate", rtt) << rtt << 10.0 << false;
+            QTest::addRow("%d ms, link 3x the bit rate", rtt) << rtt << 3.0 << false;
+            QTest::addRow("%d ms, link half the bit rate", rtt) << rtt << 0.5 << true;
+        }
+    }
+    void slowStart()
+    {
+        QFETCH(int, rttMs);
+        QFETCH(double, linkTimes);
+        QFETCH(bool, low);
+        const double bitRate = 2500000.0 / 8;   // a 2.5 Mb/s lesson of 60 s, its low file a quarter
+        const double capacity = linkTimes * bitRate;
+        // The blocks: the first byte two round trips after the request (connection, request);
+        // each round trip then sends the congestion window (10 segments at first, doubling)
+        // or what the link carries, whichever is less, in blocks of 16 KiB spread over it.
+        std::vector<std::pair<qint64, qint64>> blocks;
+        double window = 14600;
+        for (qint64 start = 2 * rttMs; start < 6000; start += rttMs) {
+            qint64 bytes = qint64(std::min(window, capacity * rttMs / 1000.0));
+            window *= 2;
+            const int pieces = int((bytes + 16383) / 16384);
+            for (int i = 0; i < pieces; i++) {
+                const qint64 piece = std::min<qint64>(16384, bytes);
+                blocks.emplace_back(start + qint64(i) * rttMs / pieces, piece);
+                bytes -= piece;
+            }
+        }
+        LinkRate link;
+        link.Begin(0);
+        LinkPlan::VariantState v;
+        v.quality = LinkPlan::Quality::Auto;
+        v.hasLow = true;
+        v.normalSize = qint64(bitRate * 60);
+        v.lowSize = v.normalSize / 4;
+        v.duration = 60;
+        size_t next = 0;
+        qint64 switchedAt = -1;
+        for (qint64 t = 50; t <= 6000 && switchedAt < 0; t += 50) {
+            for (; next < blocks.size() && blocks[next].first <= t; next++) {
+                link.Add(blocks[next].first, blocks[next].second);
+                v.normalHeld += blocks[next].second;
+            }
+            LinkPlan::LinkReading reading;
+            reading.probe = link.Probe(t);
+            reading.probing = link.Probing(t);
+            reading.settled = link.Settled(t);
+            reading.estimate = link.BytesPerSec(t);
+            const double normalWait = reading.estimate < 0 ? -1
+                : LinkPlan::PlayThroughWait(v.normalHeld, v.normalSize, 0, 60, 1, reading.estimate);
+            if (LinkPlan::SwitchNow(v, reading, normalWait))
+                switchedAt = t;
+        }
+        if (low)
+            QVERIFY2(switchedAt > 0 && switchedAt <= 3000, qPrintable(QString::number(switchedAt)));
+        else
+            QVERIFY2(switchedAt < 0, qPrintable(QStringLiteral("low chosen at %1 ms").arg(switchedAt)));
+    }
+
+    // A settled link of 1.5 times the normal file's bit rate or more never goes to the low
+    // file, whatever the probe or the expected wait say.
+    void fastLinkKeepsNormal_data()
+    {
+        QTest::addColumn<double>("probe");
+        QTest::addColumn<double>("estimate");
+        QTest::addColumn<bool>("low");
+        const double bitRate = double(kNormal) / 60;
+        QTest::newRow("slow probe, fast settled link") << 0.3 * bitRate << 1.5 * bitRate << false;
+        QTest::newRow("slow probe, settled link just below") << 0.3 * bitRate << 1.4 * bitRate << true;
+        QTest::newRow("no probe, slow settled link") << -1.0 << 0.3 * bitRate << true;
+    }
+    void fastLinkKeepsNormal()
+    {
+        QFETCH(double, probe);
+        QFETCH(double, estimate);
+        LinkPlan::VariantState s;
+        s.quality = LinkPlan::Quality::Auto;
+        s.hasLow = true;
+        s.normalHeld = 100000;
+        s.normalSize = kNormal;
+        s.lowSize = kLow;
+        s.duration = 60;
+        LinkPlan::LinkReading reading;
+        reading.probe = probe;
+        reading.settled = true;
+        reading.estimate = estimate;
+        QTEST(LinkPlan::SwitchNow(s, reading, 60.0), "low");
     }
 
     // Each course's servers keep one estimate for the process's life.

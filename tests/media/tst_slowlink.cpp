@@ -16,6 +16,10 @@ class TstSlowLink : public QObject {
     QString content, local;
     QByteArray normal, low;
     int course = 0;   // each case its own course folder, so no estimate carries over
+    // Each case its own lesson, so nothing the engine learnt about one (a low file the
+    // servers lack) carries over to the next.
+    QByteArray lessonId;
+    int lessons = 0;
 
     // Serves the lesson in a fresh course folder; `withLow`: its low-complexity file too.
     LessonMedia Serve(Engine& e, bool withLow)
@@ -23,14 +27,14 @@ class TstSlowLink : public QObject {
         const QString name = QStringLiteral("slow%1").arg(++course);
         const QDir folder(QDir(content).filePath(name));
         folder.mkpath(QStringLiteral("."));
-        WriteAll(folder.filePath(LessonFileName(LessonId(), false)), normal);
+        WriteAll(folder.filePath(LessonFileName(lessonId, false)), normal);
         if (withLow)
-            WriteAll(folder.filePath(LessonFileName(LessonId(), true)), low);
-        e.decoder.downloader()->contentPath = QStringLiteral(".cdn.orva.test/%1/").arg(name);
+            WriteAll(folder.filePath(LessonFileName(lessonId, true)), low);
+        e.decoder.contentPath = QStringLiteral(".cdn.orva.test/%1/").arg(name);
         e.decoder.targetWidth = 160;
         e.decoder.targetHeight = 90;
         LessonMedia m;
-        m.id = LessonId();
+        m.id = lessonId;
         m.size[0] = normal.size();
         m.size[1] = low.size();   // the course names a low file even where the server lacks it
         m.lengthSec = kSeconds;
@@ -42,7 +46,7 @@ class TstSlowLink : public QObject {
     {
         int n = 0;
         for (const auto& r : const_cast<RefServer&>(server).Log())
-            n += r.path.endsWith(LessonFileName(LessonId(), true)) && r.status == status;
+            n += r.path.endsWith(LessonFileName(lessonId, true)) && r.status == status;
         return n;
     }
     // Only the lesson's two files are ever written, and only into the course folder.
@@ -50,7 +54,7 @@ class TstSlowLink : public QObject {
     {
         const QStringList files = QDir(local).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString& f : files)
-            QVERIFY2(f == LessonFileName(LessonId(), false) || f == LessonFileName(LessonId(), true), qPrintable(f));
+            QVERIFY2(f == LessonFileName(lessonId, false) || f == LessonFileName(lessonId, true), qPrintable(f));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
     }
 
@@ -83,6 +87,8 @@ private slots:
     }
     void init()
     {
+        lessonId = LessonId();
+        lessonId[11] = char(++lessons);
         ResetSettings();
         QVERIFY(server.Reset());
         QDir(local).removeRecursively();
@@ -108,6 +114,28 @@ private slots:
         QCOMPARE(e.error.size(), 0);
         QVERIFY(LowRequests(200) >= 1);
         OnlyLessonFiles();
+    }
+
+    // A change to the low file while the normal one still opens starts where the normal file
+    // would have: the lesson was left 20 s into its 30 s, fewer than 31 s remain, so by the
+    // resume rule it starts from the beginning, in whichever file.
+    void switchWhileOpeningFollowsResumeRule()
+    {
+        Engine e;
+        const LessonMedia media = Serve(e, true);
+        QVERIFY(server.Fault(QStringLiteral("rate=%1&count=always").arg(Rate(0.5))));
+        e.Play(local, media, 20);
+        QTRY_VERIFY_WITH_TIMEOUT(e.Reported(2), 30000);
+        const Decoder::Stats s = e.decoder.GetStats();
+        QCOMPARE(s.variant, 1);
+        QCOMPARE(s.switchedAt, 0);
+        QList<int> played;
+        for (int second : e.Seconds())
+            if (second >= 0)
+                played << second;
+        QVERIFY2(!played.isEmpty() && played.first() <= 1, qPrintable(QString::number(played.value(0, -1))));
+        QVERIFY(e.StopAndWait());
+        QCOMPARE(e.error.size(), 0);
     }
 
     // A fast link plays the normal file and starts long before the fixed read-ahead would.
@@ -156,10 +184,10 @@ private slots:
         const QList<RefServer::Request> log = server.Log();
         bool lowFromStart = false;
         for (const auto& r : log)
-            if (r.path.endsWith(LessonFileName(LessonId(), true)))
+            if (r.path.endsWith(LessonFileName(lessonId, true)))
                 lowFromStart = lowFromStart || r.Bytes() == 0;
         QVERIFY(lowFromStart);
-        QVERIFY(QFileInfo(QDir(local).filePath(LessonFileName(LessonId(), false))).size() > 0);
+        QVERIFY(QFileInfo(QDir(local).filePath(LessonFileName(lessonId, false))).size() > 0);
         OnlyLessonFiles();
     }
 
@@ -181,7 +209,11 @@ private slots:
         // Caught up with what came in the first three seconds: a stall while the server is silent.
         QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() > 4000 && !SpinnerGone(e), 20000);
         const int stalledAt = e.Seconds().last();
-        QVERIFY2(clock.elapsed() < 23000, qPrintable(QString::number(clock.elapsed())));
+        // The stall is the silence's: the file holds no more than the server's first three
+        // seconds (and a request's start) could bring, however long the machine took to get here.
+        const qint64 heldAtStall = QFileInfo(QDir(local).filePath(LessonFileName(lessonId, false))).size();
+        QVERIFY2(heldAtStall <= Rate(3).toLongLong() * 4 && heldAtStall < normal.size(),
+                 qPrintable(QString::number(heldAtStall)));
         // Silence ends 23 s after the rule; the playback goes on past the stall, then to the end.
         QTRY_VERIFY_WITH_TIMEOUT(e.Seconds().last() > stalledAt + 2, 60000);
         QVERIFY2(clock.elapsed() >= 22000, qPrintable(QString::number(clock.elapsed())));
@@ -198,7 +230,7 @@ private slots:
         // order, each on the other host number of the one server.
         QList<RefServer::Request> normalAsks;
         for (const auto& r : server.Log())
-            if (r.path.endsWith(LessonFileName(LessonId(), false)))
+            if (r.path.endsWith(LessonFileName(lessonId, false)))
                 normalAsks.append(r);
         QVERIFY2(normalAsks.size() >= 3, qPrintable(QString::number(normalAsks.size())));
         for (int i = 1; i < normalAsks.size(); i++) {
@@ -206,26 +238,28 @@ private slots:
             QCOMPARE(normalAsks[i].host, 1 - normalAsks[i - 1].host);
             QVERIFY(normalAsks[i].Bytes() >= normalAsks[i - 1].Bytes());
         }
-        const QString played = LessonFileName(LessonId(), s.variant == 1);
+        const QString played = LessonFileName(lessonId, s.variant == 1);
         QCOMPARE(ReadAll(QDir(local).filePath(played)), s.variant == 1 ? low : normal);
         OnlyLessonFiles();
     }
 
     // The course gives a wrong size for the lesson's file on a slow link. Larger than the
-    // server's file: the answer ends short, no request can bring the rest, and the wait ends
-    // in "not completely uploaded" or the lesson's own end, never in an endless spinner.
+    // server's file: the answer ends short and no request can bring the rest, but every byte
+    // of the lesson's media is there, so it plays to its end, never into an endless spinner.
     // Smaller: the file is complete by the course's count before the server's answer ends,
-    // and the lesson plays. Either way the bytes that came are the server's, in the course
-    // folder only.
+    // and the lesson plays to its end too. Either way the bytes that came are the server's,
+    // in the course folder only.
     void wrongSizeOnSlowLink_data()
     {
         QTest::addColumn<int>("sizeError");
-        QTest::newRow("course says 50 kB more") << 50000;
-        QTest::newRow("course says 50 kB less") << -50000;
+        QTest::addColumn<int>("kind");   // the playback's error; 0: it plays to the end
+        QTest::newRow("course says 50 kB more") << 50000 << 0;
+        QTest::newRow("course says 50 kB less") << -50000 << 0;
     }
     void wrongSizeOnSlowLink()
     {
         QFETCH(int, sizeError);
+        QFETCH(int, kind);
         Engine e;
         LessonMedia media = Serve(e, false);
         media.size[0] += sizeError;
@@ -233,11 +267,16 @@ private slots:
         QVERIFY(server.Fault(QStringLiteral("rate=%1&count=always").arg(Rate(1.5))));
         e.Play(local, media);
         QTRY_VERIFY_WITH_TIMEOUT(!e.error.isEmpty() || e.Reported(-2), 90000);
-        if (!e.error.isEmpty())
-            QCOMPARE(e.error[0][0].toInt(), 582);
-        QVERIFY(SpinnerGone(e) || !e.error.isEmpty());
+        if (kind) {
+            QCOMPARE(e.error.size(), 1);
+            QCOMPARE(e.error[0][0].toInt(), kind);
+        } else {
+            QCOMPARE(e.error.size(), 0);
+            QVERIFY(e.Reported(-2));
+            QVERIFY(SpinnerGone(e));
+        }
         QVERIFY(e.StopAndWait());
-        const QByteArray held = ReadAll(QDir(local).filePath(LessonFileName(LessonId(), false)));
+        const QByteArray held = ReadAll(QDir(local).filePath(LessonFileName(lessonId, false)));
         QVERIFY(!held.isEmpty());
         QCOMPARE(held, normal.left(held.size()));
         OnlyLessonFiles();
@@ -266,11 +305,12 @@ private slots:
         QCOMPARE(s.variant, 0);
         QVERIFY(e.StopAndWait());
         QCOMPARE(e.error.size(), 0);
-        const int asked = LowRequests(404);
-        if (!autoQuality)
-            QCOMPARE(asked, 2);   // one server, two host numbers: one full pass
+        // The low file was asked for (chosen by the user, or by Auto for the slow link) and
+        // given up after one full pass of 404s: one server, two host numbers.
+        QCOMPARE(LowRequests(404), 2);
         // A second playback of the lesson goes to the normal file at once.
-        server.Reset();
+        QVERIFY(server.Reset());
+        QVERIFY(server.Log().isEmpty());
         e.Play(local, media);
         QTRY_VERIFY_WITH_TIMEOUT(e.Reported(1), 60000);
         QVERIFY(e.StopAndWait());

@@ -316,7 +316,7 @@ private slots:
             QVERIFY(WriteAll(LocalFile(), lesson.left(held)));
         const int before = a.Log().size();
         Engine e;
-        e.decoder.downloader()->contentPath = ContentPath();
+        e.decoder.contentPath = ContentPath();
         e.decoder.targetWidth = 160;
         e.decoder.targetHeight = 90;
         e.Play(local, Media());
@@ -383,7 +383,7 @@ private slots:
         LessonMedia m = Media();
         m.id = QByteArray::fromHex("5f2b0c9e8d7a6b5c4d3e2f11");
         Engine e;
-        e.decoder.downloader()->contentPath = ContentPath();
+        e.decoder.contentPath = ContentPath();
         e.Play(local, m);
         QTRY_VERIFY_WITH_TIMEOUT(a.Log().size() - before >= 2, 10000);
         QVERIFY(e.StopAndWait());
@@ -406,7 +406,7 @@ private slots:
         front.routes.insert(1, {&b, -1});
         const int beforeB = b.Log().size();
         Engine e;
-        e.decoder.downloader()->contentPath = ContentPath();
+        e.decoder.contentPath = ContentPath();
         e.decoder.targetWidth = 160;
         e.decoder.targetHeight = 90;
         e.Play(local, Media(1));

@@ -26,6 +26,7 @@ struct Answer {
   int status = 0;
   QByteArray body;
   QByteArray location;
+  QByteArray range;   // Content-Range
   qint64 contentLength = -1;
   bool finished = false;
 };
@@ -45,6 +46,7 @@ public:
       answer.error = reply_->error();
       answer.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
       answer.location = reply_->rawHeader("Location");
+      answer.range = reply_->rawHeader("Content-Range");
       answer.contentLength = reply_->header(QNetworkRequest::ContentLengthHeader).isValid()
                                  ? reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong()
                                  : -1;
@@ -289,6 +291,10 @@ private slots:
     QTest::newRow("body without status") << "GET /_ctl/fault?close=3&body=10" + end << 400;
     QTest::newRow("empty body length") << "GET /_ctl/fault?status=404&body=0" + end << 400;
     QTest::newRow("body too long") << "GET /_ctl/fault?status=404&body=67108865" + end << 400;
+    QTest::newRow("whole with a value") << "GET /_ctl/fault?whole=3" + end << 400;
+    QTest::newRow("range without bytes") << "GET /_ctl/fault?range=0" + end << 400;
+    QTest::newRow("from without range") << "GET /_ctl/fault?whole&from=3" + end << 400;
+    QTest::newRow("total without range") << "GET /_ctl/fault?status=500&total=3" + end << 400;
     QTest::newRow("unknown command") << "GET /_ctl/nothing" + end << 404;
     QTest::newRow("control with DELETE") << "DELETE /_ctl/log" + end << 405;
     // Without the content certificate there is no HTTPS content to tunnel to.
@@ -370,6 +376,57 @@ private slots:
     QCOMPARE(lines[0].section(' ', 1),
              QStringLiteral("%1 %2 status=%1").arg(status).arg(url) +
                  (body ? QStringLiteral(" body=%1").arg(body) : QString()));
+  }
+
+  // Answers that do not fit the offset asked for, as a cache that ignores the query or a
+  // server answering in byte ranges may send them.
+  void offsetFaults_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("from");      // the body is the file from here
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<QString>("note");
+    const QByteArray size = QByteArray::number(kFileSize);
+    QTest::newRow("whole file, offset ignored") << "whole" << 5000 << 200 << 0 << kFileSize << QByteArray() << "whole";
+    QTest::newRow("range from the offset") << "range=1000" << 5000 << 206 << 5000 << 1000
+                                           << "bytes 5000-5999/" + size << "range=1000";
+    QTest::newRow("range past the file's end is cut") << "range=999999" << 300000 << 206 << 300000 << kFileSize - 300000
+                                                      << "bytes 300000-" + QByteArray::number(kFileSize - 1) + "/" + size
+                                                      << "range=999999";
+    QTest::newRow("range from elsewhere") << "range=100&from=0" << 5000 << 206 << 0 << 100
+                                          << "bytes 0-99/" + size << "range=100 from=0";
+    QTest::newRow("range with a wrong total") << "range=100&total=7" << 5000 << 206 << 5000 << 100
+                                              << QByteArray("bytes 5000-5099/7") << "range=100 total=7";
+    QTest::newRow("range at the end: 416") << "range=100" << kFileSize << 416 << -1 << 0
+                                           << "bytes */" + size << "range=100";
+  }
+  void offsetFaults() {
+    QFETCH(QString, rule);
+    QFETCH(int, offset);
+    QFETCH(int, status);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    QFETCH(QByteArray, range);
+    QFETCH(QString, note);
+    QVERIFY(!Ctl(QStringLiteral("fault?") + rule).isNull());
+    const QString url = Url(2, QStringLiteral("bytes=%1&r=0&f=3&v=33").arg(offset));
+    const Answer got = Get(url);
+    QCOMPARE(got.status, status);
+    QCOMPARE(got.range, range);
+    if (from >= 0) {
+      QCOMPARE(got.error, QNetworkReply::NoError);
+      QCOMPARE(got.contentLength, qint64(length));
+      QVERIFY(got.body == file_.mid(from, length));
+    }
+    const QStringList lines = LogLines();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].section(' ', 1), QStringLiteral("%1 %2 %3").arg(status).arg(url, note));
+    // Used up: the same request gets the plain answer again.
+    const Answer plain = Get(url);
+    QCOMPARE(plain.status, 200);
+    QVERIFY(plain.body == file_.mid(offset));
   }
 
   void ruleOrderAndLifetime() {
