@@ -207,7 +207,7 @@ void Win::FetchCaptions()
         if (downloads)
             connect(downloads->captions, &CaptionFetch::Kept, this, kept);
     }
-    captions->Open({lid, cid, folder.absolutePath(), decoder->downloader()->contentPath},
+    captions->Open({lid, cid, folder.absolutePath(), decoder->contentPath},
                    CaptionQueue::Jobs(side->course->document));
 }
 

@@ -530,7 +530,20 @@ int SpokenChild(int rows, int hours)
         alone.push_back(Now() - t);
     }
     Fig("spoken_search_max_ms", *std::max_element(alone.begin(), alone.end()));
-    TypeSearch(page, QStringLiteral("zanzibar"), "spoken_");
+    // The search shows something, and what is said matches in every lesson that says it.
+    const auto found = [page, saying](const QString& q) {
+        int segmentsShown = 0;
+        for (WSegment* s : page->segments)
+            segmentsShown += !s->isHidden();
+        return segmentsShown > 0 && int(page->Spoken().Search(q).size()) == saying;
+    };
+    const auto everything = [page] {
+        for (WSegment* s : page->segments)
+            if (s->isHidden())
+                return false;
+        return true;
+    };
+    TypeSearch(page, QStringLiteral("zanzibar"), "spoken_", found, everything);
     return 0;
 }
 
