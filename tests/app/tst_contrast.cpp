@@ -215,6 +215,10 @@ QList<Finding> Measure(QWidget* top)
         }
         if (seen.width() < 4 || seen.height() < 4)
             continue;   // scrolled out of view or covered
+        // A text cut by the edge of its scroll area may show only the part above or below its
+        // glyphs; it is measured where it shows whole.
+        if (text && w->visibleRegion().boundingRect().height() < w->height())
+            continue;
         const QHash<QRgb, int> counts = Census(shot.copy(seen));
         QRgb background = Dominant(counts);
         QRgb ink = Farthest(counts, background);

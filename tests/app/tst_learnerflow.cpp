@@ -177,7 +177,7 @@ private slots:
         }
     }
 
-    // Lesson 1 ends: "Next: Second in 5" counts down over the player while the sidebar stays
+    // Lesson 1 ends: "Next: Second in 5 s" counts down over the player while the sidebar stays
     // hidden and the window stays full screen; Play now starts lesson 2 across the segment
     // boundary; when it ends the countdown runs out by itself and opens the text lesson,
     // which ends the chain. Both lessons and the text are ticked on the page.
@@ -200,10 +200,10 @@ private slots:
         QVERIFY(s.win->side->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(s.Next()->isVisible(), 15000);
         QVERIFY(s.Next()->Counting());
-        QCOMPARE(s.Next()->text->text(), QString("Next: Second in 5"));
+        QCOMPARE(s.Next()->text->text(), QString("Next: Second in 5 s"));
         QVERIFY(s.win->side->isHidden());
         QVERIFY(s.win->isFullScreen());
-        QTRY_COMPARE_WITH_TIMEOUT(s.Next()->text->text(), QString("Next: Second in 4"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.Next()->text->text(), QString("Next: Second in 4 s"), 3000);
         const QString shot = QDir::temp().filePath("orva-countdown.png");
         s.win->grab().save(shot);
         qInfo("screenshot: %s", qPrintable(shot));
@@ -219,7 +219,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(Ended(playing, s.win), 15000);
         QTRY_VERIFY(s.Next()->Counting());
-        QCOMPARE(s.Next()->text->text(), QString("Next: Notes in 5"));
+        QCOMPARE(s.Next()->text->text(), QString("Next: Notes in 5 s"));
         QTRY_COMPARE_WITH_TIMEOUT(s.win->current, s.Row(2), 8000);   // ran out by itself
         QVERIFY(!s.Next()->isVisible());
         for (int i : {0, 1, 2})
@@ -372,7 +372,7 @@ private slots:
         s.win->Start(s.Row(0));
         QTRY_VERIFY_WITH_TIMEOUT(s.Next()->Counting(), 15000);
         // A name with "%" shows as written.
-        QCOMPARE(s.Next()->text->text(), QString("Next: 50%2 off %1 in 5"));
+        QCOMPARE(s.Next()->text->text(), QString("Next: 50%2 off %1 in 5 s"));
         QEvent away(QEvent::WindowDeactivate);
         QCoreApplication::sendEvent(s.win, &away);
         const int left = s.Next()->left;

@@ -99,6 +99,15 @@ private slots:
         QFETCH(bool, ltr);
         QFETCH(QString, domainEnd);
         QFETCH(QString, resetText);
+        // A stored language this build does not offer cannot be chosen again on the settings
+        // page, so it is read as the build's first language and that is stored instead.
+        if (!stored.isEmpty() && !App::Languages().contains(stored)) {
+            QCOMPARE(App::Languages().value(0), QStringLiteral("English"));
+            lang = QStringLiteral("English");
+            ltr = true;
+            domainEnd = QStringLiteral("/en");
+            resetText = QStringLiteral("Reset the Program");
+        }
         TestStore store;
         QVERIFY(Database::Open());
         if (!stored.isEmpty())

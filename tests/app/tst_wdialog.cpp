@@ -170,10 +170,6 @@ private slots:
         QVERIFY(q.exec("INSERT INTO licences (lid, user, info) VALUES ('L', '{}', '{}')"));
         QVERIFY(q.exec("INSERT INTO courses (lid, cid, data, info, path, sync) VALUES ('L', 'C', '[]', '{}', '/c', 0)"));
         q.finish();
-        QFile before(Database::FilePath());
-        QVERIFY(before.open(QIODevice::ReadOnly));
-        const QByteArray bytes = before.readAll();
-        before.close();
         const QString marker = store.Home() + "/restarted";
         const QString script = store.Home() + "/relaunch.sh";
         QFile sh(script);
@@ -186,6 +182,11 @@ private slots:
         QVERIFY(english.load(":/qm/English"));
         QCoreApplication::installTranslator(&english);
         Win win;
+        // The store as the reset finds it: the window's start writes to it too.
+        QFile before(Database::FilePath());
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
 
         QVERIFY(win.DbError(QSqlError("database disk image is malformed", "", QSqlError::StatementError)));
         Buttons(OnlyVisible<WDialog>()).at(0)->click();
